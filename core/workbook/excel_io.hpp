@@ -413,6 +413,14 @@ MetaRead read_meta(xlsx::Workbook& workbook);
 struct GridRead {
   std::vector<Ref<Placement>> placements;
   bool exists = false;
+  // A column of GRID_COLUMNS named twice in the header row (names compared trimmed, in any
+  // capitals): which one holds the timetable cannot be told, so nothing is read (and the loading
+  // refuses the workbook with "error.grid_column_repeated", naming the column and both places).
+  struct Repeated {
+    std::string name;
+    std::int64_t first = 0, second = 0;
+  };
+  std::optional<Repeated> repeated{};
 };
 GridRead read_grid(xlsx::Workbook& workbook, const excel_aliases::ExcelAliases& aliases);
 

@@ -17,6 +17,7 @@
 #include "core/workbook/excel_values.hpp"
 #include "core/xlsx/errors.hpp"
 #include "core/xlsx/format_limit.hpp"
+#include "core/xlsx/reference.hpp"
 
 namespace core::excel_io {
 
@@ -682,9 +683,18 @@ GridRead read_grid(xlsx::Workbook& workbook, const ExcelAliases& aliases) {
   xlsx::Sheet* sheet = workbook.find_sheet(schema::GRID_SHEET);
   if (!sheet) return out;
   out.exists = true;
-  std::map<std::string, std::int64_t> header;  // of two equal headers the later one counts
-  for (const xlsx::Cell& cell : sheet->row_cells(1))
-    if (!values::is_empty(cell.value)) header[text::strip(values::text_form(cell.value))] = cell.column;
+  // A column's name is found in any capitals. One named twice cannot be read whole, nor written
+  // back whole: the reading stops there, naming it (see GridRead::repeated).
+  std::map<std::string, std::int64_t> header;
+  for (const xlsx::Cell& cell : sheet->row_cells(1)) {
+    if (values::is_empty(cell.value)) continue;
+    std::string name = text::casefold(text::strip(values::text_form(cell.value)));
+    const auto [at, added] = header.emplace(name, cell.column);
+    if (!added && std::find(schema::GRID_COLUMNS.begin(), schema::GRID_COLUMNS.end(), name) != schema::GRID_COLUMNS.end()) {
+      out.repeated = GridRead::Repeated{std::move(name), at->second, cell.column};
+      return out;
+    }
+  }
   for (const char* needed : {"block_id", "day", "start_period_id"})
     if (!header.count(needed)) return out;
 
@@ -824,6 +834,13 @@ LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> b
   }
 
   GridRead grid = read_grid(workbook, aliases);
+  if (grid.repeated)
+    throw WorkbookError("error.grid_column_repeated",
+                        {{"file", path.filename().string()},
+                         {"sheet", std::string(schema::GRID_SHEET)},
+                         {"column", grid.repeated->name},
+                         {"first", xlsx::column_letters(static_cast<std::uint32_t>(grid.repeated->first))},
+                         {"second", xlsx::column_letters(static_cast<std::uint32_t>(grid.repeated->second))}});
   data.placements = std::move(grid.placements);
   source.has_grid = grid.exists;
 

@@ -9,6 +9,7 @@
 
 #include "core/base/app_info.hpp"
 #include "core/base/logging.hpp"
+#include "core/base/text.hpp"
 #include "core/workbook/assets.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "core/workbook/excel_values.hpp"
@@ -384,10 +385,21 @@ void save_reserved(xlsx::Workbook& workbook, const SchoolData& data, const Workb
   for (std::size_t c = 0; c < schema::GRID_COLUMNS.size(); ++c)
     header_ok = header_ok &&
                 sheets.grid.value(1, static_cast<std::uint32_t>(c + 1)) == text_value(schema::GRID_COLUMNS[c]);
-  if (!header_ok || !holds_exactly(sheets.grid, placements)) {
+  // A header right of the written ones that names one of them (as the reader finds names, in any
+  // capitals) would make the sheet name that column twice: it goes, or the file read back would be
+  // refused, and a column of another name moved there would be read instead of the one written.
+  std::vector<std::uint32_t> named_again;
+  for (const xlsx::Cell& cell : sheets.grid.row_cells(1)) {
+    if (cell.column <= schema::GRID_COLUMNS.size() || values::is_empty(cell.value)) continue;
+    const std::string name = text::casefold(text::strip(values::text_form(cell.value)));
+    if (std::find(schema::GRID_COLUMNS.begin(), schema::GRID_COLUMNS.end(), name) != schema::GRID_COLUMNS.end())
+      named_again.push_back(cell.column);
+  }
+  if (!header_ok || !named_again.empty() || !holds_exactly(sheets.grid, placements)) {
     clear_below_header(sheets.grid);
     for (std::size_t c = 0; c < schema::GRID_COLUMNS.size(); ++c)
       sheets.grid.set_value(1, static_cast<std::uint32_t>(c + 1), text_value(schema::GRID_COLUMNS[c]));
+    for (const std::uint32_t column : named_again) sheets.grid.clear(1, column);
     write_rows(sheets.grid, placements);
   }
 }

@@ -489,11 +489,65 @@ TEST(LoadWorkbook, SolvedGridKeepsPlacementsWhateverTheCataloguesCallTheDays) {
   for (const auto& p : io::read_grid(*r.book, bare).placements) days.push_back(p->day);
   EXPECT_EQ(days, (std::vector<std::string>{"mon", "tue", "fri"}));
 
-  // A header that is not exactly the column's name gives no placement, but the sheet is there.
-  grid.set_value(1, 4, S("Block_ID"));
+  // A header that is not the column's name gives no placement, but the sheet is there; in other
+  // capitals it is the column.
+  grid.set_value(1, 4, S("Block ID"));
   const io::GridRead renamed = io::read_grid(b.workbook(), aliases());
   EXPECT_TRUE(renamed.exists);
   EXPECT_TRUE(renamed.placements.empty());
+  grid.set_value(1, 4, S("Block_ID"));
+  EXPECT_EQ(io::read_grid(b.workbook(), aliases()).placements.size(), 5u);
+}
+
+// The hidden timetable sheet naming one of its columns twice (as the reader finds the names: trimmed,
+// in any capitals) cannot be read whole: the workbook is refused, the column and both places named,
+// whichever column it is, and nothing of the file changes. A name repeated outside the timetable's
+// columns is no matter.
+TEST(LoadWorkbook, ASolvedGridNamingAColumnTwiceIsRefusedByName) {
+  struct Case {
+    const char* header;  // in column I, right of the eight written
+    const char* column;
+    const char* first;
+  };
+  const Case cases[] = {{"day", "day", "B"},           {"Displaced", "displaced", "H"}, {" PINNED ", "pinned", "F"},
+                        {"block_id", "block_id", "A"}, {"Origin", "origin", "G"},       {"room_id", "room_id", "D"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    Book b;
+    xlsx::Sheet& grid = *b.workbook().find_sheet(schema::GRID_SHEET);
+    for (std::uint32_t col = 0; col < schema::GRID_COLUMNS.size(); ++col)
+      grid.set_value(1, col + 1, S(std::string(schema::GRID_COLUMNS[col]).c_str()));
+    const std::vector<V> row{S("L1#1"), S("mon"), S("P1"), S("R1"), S(""), S("true"), S("manual"), S("")};
+    for (std::uint32_t col = 0; col < row.size(); ++col) grid.set_value(2, col + 1, row[col]);
+    grid.set_value(1, 9, S(c.header));
+    test_support::TempDir dir;
+    const fs::path path = dir / "twice.pelantro.xlsx";
+    b.workbook().save(path);
+    const std::string bytes = test_support::read_file(path);
+    try {
+      io::load_workbook(path, &aliases());
+      ADD_FAILURE() << "read";
+    } catch (const io::WorkbookError& e) {
+      EXPECT_EQ(e.message_key, "error.grid_column_repeated");
+      EXPECT_EQ(e.params.find("column")->as_text(), c.column);
+      EXPECT_EQ(e.params.find("first")->as_text(), c.first);
+      EXPECT_EQ(e.params.find("second")->as_text(), "I");
+      EXPECT_EQ(e.params.find("file")->as_text(), "twice.pelantro.xlsx");
+    }
+    EXPECT_EQ(test_support::read_file(path), bytes);
+  }
+  // Two columns of another name, and the flag in other capitals: read.
+  Book b;
+  xlsx::Sheet& grid = *b.workbook().find_sheet(schema::GRID_SHEET);
+  const std::vector<V> header{S("block_id"), S("day"), S("start_period_id"), S("room_id"), S("note"), S("note"),
+                              S("DISPLACED")};
+  for (std::uint32_t col = 0; col < header.size(); ++col) grid.set_value(1, col + 1, header[col]);
+  grid.clear(1, 8);
+  const std::vector<V> row{S("L1#1"), S("mon"), S("P1"), S("R1"), S("a"), S("b"), S("TRUE")};
+  for (std::uint32_t col = 0; col < row.size(); ++col) grid.set_value(2, col + 1, row[col]);
+  const io::GridRead read = io::read_grid(b.workbook(), aliases());
+  ASSERT_EQ(read.placements.size(), 1u);
+  EXPECT_TRUE(read.placements[0]->displaced);
 }
 
 TEST(LoadWorkbook, LanguageAndMissingSheets) {

@@ -337,6 +337,31 @@ TEST(SaveReserved, MetaEntriesComeInTheirOrderWithUnknownKeysKeptAndOldLimitsDro
   EXPECT_EQ(value_of("another_program"), I(7));
 }
 
+// A timetable read from columns in another order is written back whole, and the file read again
+// gives every placement: a header right of the written ones that names one of their columns (in
+// any capitals) goes, so the sheet never names a column twice.
+TEST(SaveReserved, AGridReadFromOtherColumnsIsWrittenBackWhole) {
+  Book b;
+  xlsx::Sheet& sheet = *b.workbook().find_sheet(schema::GRID_SHEET);
+  const std::vector<V> header{S("block_id"), S("start_period_id"), S("room_id"), S("aux_room_id"), S("pinned"),
+                              S("origin"),   S("note"),            S("note"),    S("Day"),         S("displaced")};
+  for (std::uint32_t c = 0; c < header.size(); ++c) sheet.set_value(1, c + 1, header[c]);
+  const std::vector<std::vector<V>> rows{{S("L1#1"), S("P1"), S("R1"), S(""), S("true"), S("manual"), S(""), S(""), S("mon"), S("")},
+                                         {S("L1#2"), S("P2"), S("R1"), S(""), S(""), S(""), S(""), S(""), S("tue"), S("true")}};
+  for (std::uint32_t r = 0; r < rows.size(); ++r)
+    for (std::uint32_t c = 0; c < rows[r].size(); ++c) sheet.set_value(r + 2, c + 1, rows[r][c]);
+  io::LoadResult r = b.load();
+  ASSERT_EQ(r.data.placements.size(), 2u);
+  test_support::TempDir dir;
+  const io::LoadResult saved = io::save_workbook(r, dir / "out.xlsx", {.make_backup = false});
+  const io::LoadResult again = io::load_workbook(dir / "out.xlsx", &aliases());
+  ASSERT_EQ(again.data.placements.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(*again.data.placements[i], *r.data.placements[i]) << i;
+  // Saved again, still whole.
+  const io::LoadResult twice = io::save_workbook(again, dir / "twice.xlsx", {.make_backup = false});
+  EXPECT_EQ(twice.data.placements.size(), 2u);
+}
+
 TEST(SaveReserved, GridRowsAreInPlainTextOrderAndTheSheetsAreHiddenAgain) {
   Book b;
   io::LoadResult r = b.load();
