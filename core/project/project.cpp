@@ -15,6 +15,7 @@
 #include <limits>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/audit/audit_source.hpp"
 #include "core/audit/excel_auditor.hpp"
@@ -143,6 +144,9 @@ Refreshed compute_refresh(const SchoolData& data, const excel_auditor::Provenanc
   }
   for (const auto& p : out.displaced) {
     if (contains_record(displaced_before, p)) continue;
+    // Saved as set aside, of a block the school no longer has: it was off the timetable already,
+    // and nothing of it is left to take off.
+    if (p->displaced && out.state && !out.state->problem().index_of.contains(p->block_id)) continue;
     std::optional<Violation> reason;
     if (out.state) {
       const auto it = out.state->displaced_reasons.find(p);
@@ -193,9 +197,9 @@ Project::Project(const ExcelAliases* aliases)
 
 struct Project::PendingSave {
   std::optional<fs::path> onto;
-  std::vector<Ref<Placement>> stored_placements;
-  std::string stored_hash;
-  std::optional<double> stored_quality;
+  // The school as written: the document's own, with the timetable and quality a save writes
+  // (the records shared). The document itself is not changed until the save ends well.
+  SchoolData written;
   bool audit_current = false;
   bool copy = false;
   // The placements written are other records than those held (some left out or marked): the
@@ -437,7 +441,40 @@ void Project::take_refresh(Refreshed r) {
   state_ = std::move(r.state);
   displaced_ = std::move(r.displaced);
   last_displaced_ = std::move(r.last_displaced);
+  settle_marks();
   audited_ = marker();
+}
+
+void Project::settle_marks() {
+  if (!result_) return;
+  std::unordered_set<const Placement*> aside;
+  for (const auto& d : displaced_) aside.insert(d.get());
+  std::unordered_map<const Placement*, Ref<Placement>> changed;
+  for (auto& p : result_->data.placements) {
+    const bool set_aside = aside.contains(p.get());
+    if (p->displaced == set_aside) continue;
+    Ref<Placement> copy = marked(p, set_aside);
+    changed.emplace(p.get(), copy);
+    p = std::move(copy);
+  }
+  if (changed.empty()) return;
+  const auto follow = [&](Ref<Placement>& record) {
+    if (const auto found = changed.find(record.get()); found != changed.end()) record = found->second;
+  };
+  for (auto& d : displaced_) follow(d);
+  for (auto& [d, reason] : last_displaced_) follow(d);
+  if (state_) {
+    auto& reasons = state_->displaced_reasons;
+    for (const auto& [before, after] : changed) {
+      for (auto it = reasons.begin(); it != reasons.end(); ++it)
+        if (it->first.get() == before) {
+          auto reason = std::move(it->second);
+          reasons.erase(it);
+          reasons.emplace(after, std::move(reason));
+          break;
+        }
+    }
+  }
 }
 
 void Project::at_saved_state() {
@@ -533,6 +570,7 @@ void Project::open(OpenRead read) {
   state_ = std::move(r.state);
   displaced_ = std::move(r.displaced);
   last_displaced_ = std::move(r.last_displaced);
+  settle_marks();
   audited_ = marker();
 
   if (!demo_) {
@@ -646,8 +684,16 @@ void Project::as_saved(SchoolData& data) const {
   // (made for other data, or holding placements of blocks that are gone), those it set aside, so
   // marked. It keeps the mark of the input it was made for: a save alone never brings it up to
   // date, so that the workbook opened again, or its recovery copy, tells what the document told.
-  if (state_ && !data.placements.empty())
-    data.placements = saved_placements(data.placements, embedded_status() == EMBEDDED_STALE);
+  if (state_ && !data.placements.empty()) {
+    const bool out_of_date = embedded_status() == EMBEDDED_STALE;
+    const auto& known = state_->problem().index_of;
+    const bool orphans = std::any_of(data.placements.begin(), data.placements.end(),
+                                     [&](const Ref<Placement>& p) { return !known.contains(p->block_id); });
+    data.placements = saved_placements(data.placements, out_of_date);
+    // Placements of blocks that are gone are not written; a timetable out of date by them alone
+    // keeps its mark all the same: it is written as made for other data.
+    if (orphans && out_of_date && data.meta.input_hash == excel_io::compute_input_hash(data)) data.meta.input_hash.clear();
+  }
   if (const auto q = quality()) data.meta.quality_score = numbers::round_one(*q);
 }
 
@@ -668,9 +714,10 @@ std::vector<Ref<Placement>> Project::saved_placements(const std::vector<Ref<Plac
     }
     if (!out_of_date) continue;
     const auto block = problem.index_of.find(p->block_id);
+    // Of a block the school no longer has (its class deleted): nothing of it is kept.
+    if (block == problem.index_of.end()) continue;
     const std::optional<int> slot = problem.slot(p->day, p->period_id);
-    const bool stays_off = block == problem.index_of.end() || !slot || state_->assign(block->second) >= 0 ||
-                           !state_->can_place(block->second, *slot);
+    const bool stays_off = !slot || state_->assign(block->second) >= 0 || !state_->can_place(block->second, *slot);
     if (stays_off) out.push_back(marked(p, true));
   }
   return out;
@@ -698,60 +745,55 @@ Project::SaveWriter Project::begin(const std::optional<fs::path>& target, bool c
   // A copy is written from the workbook held; without one, from the file read while it is still
   // as read, else from the school alone.
   const bool rebuilt = copy && !copy_keeps_workbook();
-  SchoolData& data = result_->data;
+  const SchoolData& data = result_->data;
   auto pending = std::make_unique<PendingSave>();
   pending->onto = onto;
   pending->copy = copy;
-  pending->stored_placements = data.placements;
-  pending->stored_hash = data.meta.input_hash;
-  pending->stored_quality = data.meta.quality_score;
-  as_saved(data);
-  pending->placements_rewritten =
-      !std::equal(data.placements.begin(), data.placements.end(), pending->stored_placements.begin(),
-                  pending->stored_placements.end(), same_record);
+  pending->written = data;
+  SchoolData& written = pending->written;
+  as_saved(written);
+  pending->placements_rewritten = !std::equal(written.placements.begin(), written.placements.end(),
+                                              data.placements.begin(), data.placements.end(), same_record);
 
   // The findings in force were made for exactly the school about to be written (the timetable
   // taken over above changed nothing they depend on): a read-back equal to it needs no new audit.
-  pending->audit_current = report_ && audited_ && *audited_ == marker() && late_blocks().empty() &&
+  AuditMarker written_marker = marker();
+  written_marker.meta = written.meta;
+  written_marker.meta.guide = {};
+  if (!written_marker.counts.empty()) written_marker.counts.back() = written.placements.size();
+  pending->audit_current = report_ && audited_ && *audited_ == written_marker && late_blocks().empty() &&
                            last_displaced_.empty() && !logo_path_without_logo(data);
-  try {
-    excel_io::SaveWorkbookOptions options;
-    options.aliases = aliases_;
-    options.edits = edits_;
-    // In place, what is replaced must still be the file as last opened or saved, up to the last
-    // moment; onto another file, the file found there when the save begins (see save_workbook).
-    if (!onto) options.expected = fingerprint_;
-    options.held_only = copy && result_->book != nullptr;
-    std::shared_ptr<excel_io::PreparedSave> prepared;
-    if (rebuilt) {
-      excel_io::CreateWorkbookOptions create;
-      create.aliases = aliases_;
-      create.make_backup = true;
-      prepared = std::make_shared<excel_io::PreparedSave>(
-          excel_io::prepare_new(data, *onto, result_->source.language, create));
-    } else {
+  excel_io::SaveWorkbookOptions options;
+  options.aliases = aliases_;
+  options.edits = edits_;
+  // In place, what is replaced must still be the file as last opened or saved, up to the last
+  // moment; onto another file, the file found there when the save begins (see save_workbook).
+  if (!onto) options.expected = fingerprint_;
+  options.held_only = copy && result_->book != nullptr;
+  std::shared_ptr<excel_io::PreparedSave> prepared;
+  if (rebuilt) {
+    excel_io::CreateWorkbookOptions create;
+    create.aliases = aliases_;
+    create.make_backup = true;
+    prepared = std::make_shared<excel_io::PreparedSave>(
+        excel_io::prepare_new(written, *onto, result_->source.language, create));
+  } else {
+    // The workbook is made from the school as written, put in the document's place only while it
+    // is made (on this thread, nothing reads the document meanwhile) and taken out again at once.
+    std::swap(result_->data, written);
+    try {
       prepared = std::make_shared<excel_io::PreparedSave>(excel_io::prepare_save(*result_, onto, options));
+    } catch (...) {
+      std::swap(result_->data, written);
+      throw;
     }
-    pending_save_ = std::move(pending);
-    return [prepared] { return excel_io::write_prepared(std::move(*prepared)); };
-  } catch (...) {
-    put_back(*pending);
-    throw;
+    std::swap(result_->data, written);
   }
+  pending_save_ = std::move(pending);
+  return [prepared] { return excel_io::write_prepared(std::move(*prepared)); };
 }
 
-void Project::put_back(const PendingSave& pending) {
-  SchoolData& data = result_->data;
-  data.placements = pending.stored_placements;
-  data.meta.input_hash = pending.stored_hash;
-  if (pending.onto) data.meta.quality_score = pending.stored_quality;
-}
-
-void Project::abandon_save() {
-  if (!pending_save_) return;
-  const std::unique_ptr<PendingSave> pending = std::move(pending_save_);
-  put_back(*pending);
-}
+void Project::abandon_save() { pending_save_.reset(); }
 
 void Project::finish_save(LoadResult written) {
   if (!pending_save_) throw std::logic_error("no save is under way");
@@ -762,18 +804,20 @@ void Project::finish_save(LoadResult written) {
   Refreshed refreshed;
   std::optional<Fingerprint> fingerprint;
   bool same_school = false;
-  try {
+  // Whatever throws here leaves the document as it was before the save began.
+  {
     fingerprint = saved->file;
     // The file read back is normally the school in force: its records, findings and displaced
     // lessons are then kept as they are, so the screens holding them need no rebuild. Only the
     // versions stamped on writing may differ; the meta is taken from the file and told.
     const bool same_data = [&] {
-      ProjectMeta stamped = data.meta;
+      SchoolData& written = pending->written;
+      ProjectMeta stamped = written.meta;
       stamped.app_version = saved->data.meta.app_version;
       stamped.schema_version = saved->data.meta.schema_version;
-      std::swap(stamped, data.meta);
-      const bool same = saved->data == data;
-      std::swap(stamped, data.meta);
+      std::swap(stamped, written.meta);
+      const bool same = saved->data == written;
+      std::swap(stamped, written.meta);
       return same;
     }();
     // Read back as the school in force, from sheets found as before: the audit would find what it
@@ -792,9 +836,6 @@ void Project::finish_save(LoadResult written) {
     // The rows read back name the records read back, equal to the ones kept but other objects:
     // they are pointed at the records kept, so that a row is still found by its record.
     if (same_school) excel_io::point_rows_at(saved->source, data);
-  } catch (...) {
-    put_back(*pending);
-    throw;
   }
 
   if (same_school) {
@@ -820,6 +861,7 @@ void Project::finish_save(LoadResult written) {
     state_ = std::move(refreshed.state);
     displaced_ = std::move(refreshed.displaced);
     last_displaced_ = std::move(refreshed.last_displaced);
+    settle_marks();
   }
   audited_ = marker();
   // Under another name the entry says so; a copy of the work says it is one.

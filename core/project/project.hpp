@@ -474,6 +474,11 @@ class Project {
   void notify(const Changes& changes);
   void refresh();
   void take_refresh(Refreshed refreshed);
+  // A placement in force carries no mark of having been set aside, and one set aside carries it:
+  // the stored placements are applied again in the order a save writes them and reads them back,
+  // so a save, a reopening or a recovery between two edits changes nothing of the second one's
+  // timetable. Records whose mark changes are replaced by marked copies everywhere they are held.
+  void settle_marks();
   void sync_institution();
   void forget_edits();
   void log_activity(std::string key, Params params, std::string_view level = LEVEL_OK, std::string detail_key = {},
@@ -502,9 +507,8 @@ class Project {
   // The stored placements as a save writes them, in stored order: those in force and, for a
   // timetable out of date, those set aside that reading the file back keeps off, marked as such.
   std::vector<Ref<Placement>> saved_placements(const std::vector<Ref<Placement>>& stored, bool out_of_date) const;
-  // What a save under way changed in the data before writing, put back when it does not end well.
+  // A save under way: what it writes.
   struct PendingSave;
-  void put_back(const PendingSave& pending);
   // Operations that would change the document throw std::logic_error while a save is under way.
   void require_no_save() const;
 

@@ -418,6 +418,23 @@ std::vector<Violation> Project::apply_action(const Action& action) {
     stored.push_back(make_ref(Placement{change.block_id, change.after->day, change.after->period_id, block.room_id,
                                         block.aux_room_id, change.after->pinned, change.after->origin}));
   }
+  // A placement set aside whose slot the edit freed would take it back at the next reading of the
+  // stored placements (after a data edit, or of the file saved), while the timetable shown leaves
+  // the slot empty: it goes now, its block unplaced as it is, whatever comes next.
+  std::set<const Placement*> freed;
+  for (const auto& d : displaced_) {
+    const auto block = problem.index_of.find(d->block_id);
+    if (block == problem.index_of.end() || state_->assign(block->second) >= 0) continue;
+    const std::optional<int> slot = problem.slot(d->day, d->period_id);
+    if (slot && state_->can_place(block->second, *slot)) freed.insert(d.get());
+  }
+  if (!freed.empty()) {
+    const auto is_freed = [&](const Ref<Placement>& p) { return freed.contains(p.get()); };
+    std::erase_if(stored, is_freed);
+    std::erase_if(displaced_, is_freed);
+    std::erase_if(last_displaced_, [&](const auto& entry) { return is_freed(entry.first); });
+    std::erase_if(state_->displaced_reasons, [&](const auto& entry) { return is_freed(entry.first); });
+  }
   return {};
 }
 

@@ -982,29 +982,30 @@ Shown shown(const Project& p) {
 
 // Whatever a change set aside, the file saved, the file read again and the recovery copy of the
 // work show the very timetable the document showed: the blocks in force where they stood, the same
-// ones set aside (but one whose slot a hand move freed, which stays unplaced), still out of date;
+// ones set aside (one whose slot a hand move freed has left the timetable at the move), still out of date;
 // and a save reports nothing as newly set aside.
+// Two classes on Monday P1: A's L1#1 (Ana) and B's L3#1 (Eva). Giving L1 to Eva sets L1#1 aside,
+// its block placed last; read back without that, the smaller block id would win.
+void two_classes(Book& b) {
+  b.row("teachers", 4, {{"teacher_id", S("T3")}, {"name", S("Eva")}, {"abbreviation", S("EV")}, {"contract_hours", I(3)}});
+  b.row("rooms", 3, {{"room_id", S("R2")}, {"name", S("Room 2")}, {"abbreviation", S("R2")}, {"type", S("Standard")}});
+  b.row("sections", 3, {{"section_id", S("B")}, {"level", S("Primary")}, {"grade_name", S("First")},
+                        {"section", S("B")}, {"homeroom_id", S("R2")}});
+  b.row("lessons", 4, {{"lesson_id", S("L3")}, {"section_id", S("B")}, {"subject_id", S("MAT")},
+                       {"teacher_id", S("T3")}, {"weekly_periods", I(1)}, {"block_length", I(1)}, {"is_split", S("No")}});
+}
+const std::vector<GridRow> TWO_CLASSES_GRID{
+    {"L1#1", "mon", "P1", "R1"}, {"L1#2", "tue", "P1", "R1"}, {"L2#1", "tue", "P2", "R1"}, {"L3#1", "mon", "P1", "R2"}};
+void to_eva(Project& p) {
+  const auto& lessons = p.result()->source.sheets.at("lessons");
+  const RawEdit edit{std::string(workbook_fixes::SET_CELL), lessons.title, 2, lessons.columns.at("teacher_id"),
+                     xlsx::Value{std::string("T3")}};
+  ASSERT_TRUE(p.apply_data_edit({edit}, {}, {"L1#1", "L1#2"}));
+  ASSERT_EQ(p.displaced().size(), 1u);
+  ASSERT_EQ(p.displaced()[0]->block_id, "L1#1");
+}
+
 TEST_F(ProjectTest, ASaveAReloadAndARecoveryCopyKeepTheTimetableSetAsideByChanges) {
-  // Two classes on Monday P1: A's L1#1 (Ana) and B's L3#1 (Eva). Giving L1 to Eva sets L1#1
-  // aside, its block placed last; read back without that, the smaller block id would win.
-  const auto two_classes = [](Book& b) {
-    b.row("teachers", 4, {{"teacher_id", S("T3")}, {"name", S("Eva")}, {"abbreviation", S("EV")}, {"contract_hours", I(3)}});
-    b.row("rooms", 3, {{"room_id", S("R2")}, {"name", S("Room 2")}, {"abbreviation", S("R2")}, {"type", S("Standard")}});
-    b.row("sections", 3, {{"section_id", S("B")}, {"level", S("Primary")}, {"grade_name", S("First")},
-                          {"section", S("B")}, {"homeroom_id", S("R2")}});
-    b.row("lessons", 4, {{"lesson_id", S("L3")}, {"section_id", S("B")}, {"subject_id", S("MAT")},
-                         {"teacher_id", S("T3")}, {"weekly_periods", I(1)}, {"block_length", I(1)}, {"is_split", S("No")}});
-  };
-  const std::vector<GridRow> grid{
-      {"L1#1", "mon", "P1", "R1"}, {"L1#2", "tue", "P1", "R1"}, {"L2#1", "tue", "P2", "R1"}, {"L3#1", "mon", "P1", "R2"}};
-  const auto to_eva = [](Project& p) {
-    const auto& lessons = p.result()->source.sheets.at("lessons");
-    const RawEdit edit{std::string(workbook_fixes::SET_CELL), lessons.title, 2, lessons.columns.at("teacher_id"),
-                       xlsx::Value{std::string("T3")}};
-    ASSERT_TRUE(p.apply_data_edit({edit}, {}, {"L1#1", "L1#2"}));
-    ASSERT_EQ(p.displaced().size(), 1u);
-    ASSERT_EQ(p.displaced()[0]->block_id, "L1#1");
-  };
   const auto move = [](Project& p, const char* block, const char* day, const char* period, const char* from_day,
                        const char* from_period) {
     const auto snapshot_of = [&](const std::string& id) { return p.snapshot(id); };
@@ -1019,8 +1020,7 @@ TEST_F(ProjectTest, ASaveAReloadAndARecoveryCopyKeepTheTimetableSetAsideByChange
   struct Case {
     const char* name;
     std::function<void(Project&)> change;
-    // Set aside where it would fit again: read back it would take the slot the grid leaves empty,
-    // so the file leaves it out and its block stays unplaced.
+    // Set aside before the save and left out of the file.
     std::vector<std::string> left_out{};
   };
   const Case cases[] = {
@@ -1034,20 +1034,24 @@ TEST_F(ProjectTest, ASaveAReloadAndARecoveryCopyKeepTheTimetableSetAsideByChange
        [&](Project& p) {
          to_eva(p);
          move(p, "L3#1", "tue", "P3", "mon", "P1");
-       },
-       {"L1#1@mon/P1"}},
+         // Set aside where it would fit again: it would take back the slot the grid leaves
+         // empty at the next reading of the placements, so it leaves them at the move.
+         ASSERT_TRUE(p.displaced().empty());
+       }},
       {"a teacher deleted with her class",
        [](Project& p) {
          ASSERT_TRUE(p.apply_data_edit(catalog_edits::delete_entity(*p.result(), "teachers", "T3", p.aliases())));
          ASSERT_EQ(p.displaced().size(), 1u);
          // A later change that sets nothing aside: the save reports neither.
          ASSERT_TRUE(p.set_print_option("print_logo", false));
-       }},
+       },
+       // Of a class that is gone: the file keeps nothing of it, and the opening reports nothing.
+       {"L3#1@mon/P1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path path = write_school(dir / (std::string(c.name) + ".pelantro.xlsx"),
-                                       project_fixture::Variant{.grid = grid, .tweak = two_classes});
+                                       project_fixture::Variant{.grid = TWO_CLASSES_GRID, .tweak = two_classes});
     Project p;
     p.open(path);
     ASSERT_EQ(p.error_count(), 0);
@@ -1075,6 +1079,75 @@ TEST_F(ProjectTest, ASaveAReloadAndARecoveryCopyKeepTheTimetableSetAsideByChange
     p.reload();
     EXPECT_EQ(shown(p), before) << "reloaded";
   }
+}
+
+// While a save is being written the document answers what it answered before: the blocks set
+// aside stay set aside, on the screens and in a recovery copy made meanwhile; a save that does
+// not end well leaves the document as it was.
+TEST_F(ProjectTest, ABackgroundSaveChangesNoAnswerOfTheDocument) {
+  for (const bool ends_well : {true, false}) {
+    SCOPED_TRACE(ends_well ? "written" : "abandoned");
+    const fs::path path = write_school(dir / (ends_well ? "written.pelantro.xlsx" : "abandoned.pelantro.xlsx"),
+                                       project_fixture::Variant{.grid = TWO_CLASSES_GRID, .tweak = two_classes});
+    Project p;
+    p.open(path);
+    to_eva(p);
+    const Shown before = shown(p);
+    const auto placements = p.placements();
+    const Project::SaveWriter write = p.begin_save();
+    ASSERT_TRUE(p.saving());
+    EXPECT_EQ(shown(p), before);
+    EXPECT_EQ(p.placements(), placements);
+    EXPECT_EQ(static_cast<std::int64_t>(p.placements().size()), p.placed_blocks());
+    // The recovery copy made meanwhile, opened, gives the same timetable.
+    excel_io::WorkCopy work = p.work_copy();
+    const fs::path kept = dir / (std::string(ends_well ? "written" : "abandoned") + " kept.pelantro.xlsx");
+    test_support::write_file(kept, excel_io::copy_bytes(work, kept));
+    Project recovered;
+    recovered.open(kept);
+    EXPECT_EQ(shown(recovered), before);
+    if (ends_well) {
+      p.finish_save(write());
+    } else {
+      p.abandon_save();
+    }
+    EXPECT_EQ(shown(p), before);
+  }
+}
+
+// A save keeps the placements set aside of blocks the school has, and none of a class deleted; an
+// opening of a file that still holds such placements, saved as set aside, reports none of them
+// (they were off the timetable already), while it reports a placement in force it takes off.
+TEST_F(ProjectTest, PlacementsOfDeletedClassesLeaveAtASaveAndAreNotReportedAtAnOpening) {
+  const fs::path path = write_school(dir / "gone.pelantro.xlsx",
+                                     project_fixture::Variant{.grid = {{"L1#1", "mon", "P1", "R1"},
+                                                                       {"L1#2", "tue", "P1", "R1"},
+                                                                       {"L2#1", "tue", "P2", "R1"},
+                                                                       {"L9#1", "mon", "P3", "R1"},
+                                                                       {"L8#1", "tue", "P3", "R1"}}});
+  {
+    // L9#1 was saved as set aside; L8#1 in force.
+    auto book = xlsx::Workbook::open(path);
+    xlsx::Sheet& grid = *book->find_sheet(excel_schema::GRID_SHEET);
+    grid.set_value(1, 8, xlsx::Value{std::string("displaced")});
+    grid.set_value(5, 8, xlsx::Value{std::string("true")});
+    book->save(path);
+  }
+  Project p;
+  p.open(path);
+  ASSERT_EQ(p.displaced().size(), 2u);
+  ASSERT_EQ(p.last_displaced().size(), 1u);
+  EXPECT_EQ(p.last_displaced()[0].first->block_id, "L8#1");
+  ASSERT_TRUE(p.set_print_option("print_logo", false));
+  p.save();
+  for (const auto& stored : p.result()->data.placements) {
+    EXPECT_NE(stored->block_id, "L9#1");
+    EXPECT_NE(stored->block_id, "L8#1");
+  }
+  Project again;
+  again.open(path);
+  EXPECT_TRUE(again.last_displaced().empty());
+  EXPECT_EQ(again.placed_blocks(), p.placed_blocks());
 }
 
 TEST_F(ProjectTest, SaveAsMovesTheDocumentKeepsAnOverwrittenFileAndTakesItsOwnFileForASave) {
