@@ -31,7 +31,8 @@ void ClassEditing::on_class_focus(std::optional<std::string> key) {
 }
 
 std::string ClassEditing::commit_pending() {
-  if (panel_ && panel_->detail().periods_editor() && !panel_->detail().close_periods(true))
+  // Refused, the number stays open to correct or to drop with Escape, as the refusal tells.
+  if (panel_ && panel_->detail().periods_editor() && !panel_->detail().close_periods(true, true))
     return panel_->detail().notice_text();
   return CatalogView::commit_pending();
 }
@@ -100,8 +101,8 @@ tk::Widget ClassEditing::build_panel(const tk::Widget& parent,
     if (!alive.expired()) step_periods(step);
   };
   callbacks.periods_to = [alive, this](int periods) { return !alive.expired() && set_periods(periods); };
-  callbacks.form = [alive, this](const std::string& form) {
-    if (!alive.expired()) choose_form(form);
+  callbacks.form = [alive, this](const std::string& form, std::optional<int> periods) {
+    return alive.expired() || choose_form(form, periods);
   };
   callbacks.doubles = [alive, this](int step) {
     if (!alive.expired()) step_doubles(step);
@@ -264,11 +265,24 @@ bool ClassEditing::set_periods(std::int64_t periods) {
   return true;
 }
 
-void ClassEditing::choose_form(const std::string& form) {
-  each_class([&form](const class_plan::SchoolClass& item, class_plan::Writer& writer) {
-    class_plan::set_form(writer.result, writer.aliases, item, form, std::nullopt, &writer);
+bool ClassEditing::choose_form(const std::string& form, std::optional<std::int64_t> periods) {
+  bool reached = false, shaped = false;
+  each_class([&form, &periods, &reached, &shaped](const class_plan::SchoolClass& item, class_plan::Writer& writer) {
+    reached = true;
+    if (!periods) {
+      class_plan::set_form(writer.result, writer.aliases, item, form, std::nullopt, &writer);
+      return;
+    }
+    // The number typed first, then the form on it: the shape the two steps would give, written at once.
+    class_plan::SchoolClass typed = item;
+    typed.periods = *periods;
+    if (const auto shape = class_plan::form_shape(typed, form)) {
+      class_plan::reshape(writer.result, writer.aliases, item, shape->first, shape->second, &writer);
+      shaped = true;
+    }
   });
   refresh_detail();
+  return !periods || !reached || shaped;
 }
 
 void ClassEditing::step_doubles(int step) {

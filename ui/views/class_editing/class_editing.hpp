@@ -97,7 +97,9 @@ class ClassEditing : public CatalogView {
   // ---- the detail's commands ----
   void step_periods(int step);
   bool set_periods(std::int64_t periods);
-  void choose_form(const std::string& form);
+  // The form for the focused classes; with `periods`, a number typed and not yet stored, that
+  // number in that form in one change. False when no class can take that number in that form.
+  bool choose_form(const std::string& form, std::optional<std::int64_t> periods = std::nullopt);
   void step_doubles(int step);
   void choose_room(const std::string& value);
   void refresh_detail();

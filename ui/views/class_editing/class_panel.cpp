@@ -281,10 +281,32 @@ void ClassDetail::set_open(bool open) {
 
 void ClassDetail::form_changed() {
   if (loading_) return;
-  if (const auto value = form_->value()) {
-    const auto call = callbacks_.form;
-    call(*value);
+  const auto value = form_->value();
+  if (!value) return;
+  // A number still being typed goes with the form, in one change: the form is applied to it.
+  std::optional<int> periods;
+  std::string typed;
+  if (periods_editor_) {
+    typed = periods_editor_->exists() ? periods_editor_->get() : std::string();
+    const cpl::PeriodsOutcome outcome = cpl::typed_periods_outcome(typed, shown_.periods);
+    if (outcome.not_number) {
+      // Nothing changes: the form stored shows again, and the text stays to be corrected.
+      show(shown_);
+      reopen_periods(typed);
+      notice(t("classes.periods_not_number"));
+      return;
+    }
+    // Gone before the change: a question it asks takes the focus, which would commit the text alone.
+    drop_periods_editor();
+    if (outcome.limit) notice(t("classes.periods_limit", {{"periods", static_cast<std::int64_t>(*outcome.limit)}}));
+    periods = outcome.call;
   }
+  const auto call = callbacks_.form;
+  if (call(*value, periods) || !periods) return;
+  // Nothing was changed: the number is still there to correct, or to drop with Escape.
+  show(shown_);
+  reopen_periods(typed);
+  notice(core::i18n::tn("classes.periods_not_possible", static_cast<std::int64_t>(*periods)));
 }
 
 void ClassDetail::picked() {
@@ -390,7 +412,7 @@ bool ClassDetail::edit_periods() {
   // The entry is destroyed from inside these bindings; the dispatcher keeps them alive meanwhile.
   for (const char* key : {"<Return>", "<KP_Enter>"})
     entry.bind(key, tk::EventHandler([this](const tk::Event&) {
-                 close_periods(true);
+                 close_periods(true, true);
                  return tk::Flow::Break;
                }));
   entry.bind("<Escape>", tk::EventHandler([this](const tk::Event&) {
@@ -401,24 +423,49 @@ bool ClassDetail::edit_periods() {
   return true;
 }
 
-bool ClassDetail::close_periods(bool commit) {
+bool ClassDetail::close_periods(bool commit, bool keep_refused) {
   if (!periods_editor_) return true;
-  const tk::Entry entry = *periods_editor_;
-  periods_editor_.reset();
-  const std::string text = entry.exists() ? entry.get() : std::string();
-  if (entry.exists()) entry.destroy();
-  if (!commit) return true;
+  const std::string text = periods_editor_->exists() ? periods_editor_->get() : std::string();
+  if (!commit) {
+    drop_periods_editor();
+    return true;
+  }
   const cpl::PeriodsOutcome outcome = cpl::typed_periods_outcome(text, shown_.periods);
   if (outcome.not_number) {
+    if (keep_refused) {
+      reopen_periods(text);
+    } else {
+      drop_periods_editor();
+    }
     notice(t("classes.periods_not_number"));
     return false;
   }
+  // Gone before the change: a question it asks takes the focus, which would commit the text again.
+  drop_periods_editor();
   if (outcome.limit) notice(t("classes.periods_limit", {{"periods", static_cast<std::int64_t>(*outcome.limit)}}));
   if (!outcome.call || !callbacks_.periods_to) return true;
   const auto call = callbacks_.periods_to;
   if (call(*outcome.call)) return true;
+  if (keep_refused) reopen_periods(text);
   notice(core::i18n::tn("classes.periods_not_possible", static_cast<std::int64_t>(*outcome.call)));
   return false;
+}
+
+void ClassDetail::drop_periods_editor() {
+  if (!periods_editor_) return;
+  // Forgotten first: the focus loss that destroying the entry raises finds nothing to commit.
+  const tk::Entry entry = *periods_editor_;
+  periods_editor_.reset();
+  if (entry.exists()) entry.destroy();
+}
+
+void ClassDetail::reopen_periods(const std::string& text) {
+  if (!periods_editor_ && !edit_periods()) return;
+  const tk::Entry& entry = *periods_editor_;
+  entry.call("delete", {0, "end"});
+  entry.call("insert", {0, text});
+  entry.call("selection", {"range", 0, "end"});
+  entry.focus_set();
 }
 
 void ClassDetail::notice(const std::string& text) {

@@ -42,9 +42,11 @@ class ClassDetail : public tk::Object {
 
   // The typeable number: opens the entry over it (false when it cannot be typed or is open), and
   // closes it, handing a confirmed value to periods_to (or telling why not in a notice). Closing
-  // answers false when it refused the typed value (no number, or a number the classes cannot take).
+  // answers false when it refused the typed value (no number, or a number the classes cannot take);
+  // with `keep_refused` the entry then stays open with that text, focused, for the user to correct
+  // it or to put the stored number back with Escape.
   bool edit_periods();
-  bool close_periods(bool commit);
+  bool close_periods(bool commit, bool keep_refused = false);
   void notice(const std::string& text);
   const std::string& notice_text() const { return notice_text_; }
   const std::optional<tk::Entry>& periods_editor() const { return periods_editor_; }
@@ -78,6 +80,10 @@ class ClassDetail : public tk::Object {
   tk::Widget step_button(const tk::Widget& parent, const std::string& image, std::function<void()> command);
   const tk::Photo& icon_named(const std::string& name);
   void form_changed();
+  // Takes the entry away without handing its text on.
+  void drop_periods_editor();
+  // Opens the entry again with `text`, all of it selected.
+  void reopen_periods(const std::string& text);
   void picked();
   void room_picked();
   std::string fit_title(const std::string& text) const;

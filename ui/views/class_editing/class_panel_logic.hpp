@@ -66,10 +66,14 @@ struct Detail {
 
 // Whom the detail calls when the user acts. Members left out do nothing; `periods_to`, `split` and
 // `info` left out (empty) make the number untypeable, the split link disabled and the info link inert.
+// `form` gets with the form the number still being typed, when one differs from the shown: the
+// classes take that number in that form, in one change. It answers false when the classes cannot
+// take that number in that form (nothing changed).
 struct Callbacks {
   std::function<void(int step)> periods = [](int) {};
   std::function<bool(int periods)> periods_to{};
-  std::function<void(const std::string& form)> form = [](const std::string&) {};
+  std::function<bool(const std::string& form, std::optional<int> periods)> form =
+      [](const std::string&, std::optional<int>) { return true; };
   std::function<void(int step)> doubles = [](int) {};
   std::function<void(const std::string& value)> other = [](const std::string&) {};
   std::function<void(const std::string& value)> room = [](const std::string&) {};

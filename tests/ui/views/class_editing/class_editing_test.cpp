@@ -237,12 +237,116 @@ TEST_F(ClassEditingTest, ANumberBeingTypedCommitsBeforeTheWindowSavesOrCloses) {
   EXPECT_FALSE(detail.periods_editor());
   EXPECT_EQ(periods_of("L1"), 5);
   type("five");
+  detail.periods_editor()->focus_force();
+  in().update();
   EXPECT_EQ(screen->commit_pending(), core::i18n::t("classes.periods_not_number"));
-  EXPECT_FALSE(detail.periods_editor());
+  // The message tells the user to correct the text or to press Escape in it: the text is still
+  // there, focused, and Escape puts the stored number back.
+  ASSERT_TRUE(detail.periods_editor());
+  EXPECT_EQ(detail.periods_editor()->get(), "five");
+  in().update();
+  EXPECT_EQ(in().focus()->path(), detail.periods_editor()->path());
   EXPECT_EQ(periods_of("L1"), 5);
   EXPECT_EQ(host.edits, 1);
+  detail.periods_editor()->event_generate("<Escape>");
+  in().update();
+  EXPECT_FALSE(detail.periods_editor());
+  EXPECT_EQ(periods_of("L1"), 5);
+  EXPECT_EQ(detail.periods_value().cget_str("-text"), "5");
   // Nothing open: nothing to say.
   EXPECT_EQ(screen->commit_pending(), "");
+}
+
+// A form chosen while a number is being typed takes that number in that form, as one change of the
+// class's own rows; a number it cannot take leaves everything as it was, the text still there to
+// correct or to drop with Escape.
+TEST_F(ClassEditingTest, AFormChosenWhileANumberIsTypedShapesThatNumberInOneChange) {
+  auto screen = make();
+  ui::views::ClassDetail& detail = screen->panel()->detail();
+  const auto type = [&](const std::string& text) {
+    ASSERT_TRUE(detail.edit_periods());
+    const tk::Entry entry = *detail.periods_editor();
+    entry.focus_force();
+    in().update();
+    entry.call("delete", {0, "end"});
+    entry.call("insert", {0, text});
+  };
+  const auto click_form = [&](const std::string& form) {
+    detail.form().button(form).event_generate("<Button-1>");
+    in().update();
+  };
+  const auto maths_of_s3 = [&] {
+    for (const auto& item : core::class_plan::classes(*project.data()))
+      if (item.section_id == "S3" && item.subject_id == "MAT") return item;
+    ADD_FAILURE() << "no Maths in S3";
+    return core::class_plan::SchoolClass{};
+  };
+  select(*screen, {"S3"});
+  struct Case {
+    const char* typed;
+    const char* form;
+    std::int64_t periods, doubles;
+  };
+  // Maths of S3: two singles, unplaced, in lesson M2.
+  for (const Case& c : {Case{"6", "doubles", 6, 3}, Case{"5", "doubles", 5, 2}, Case{"7", "mixed", 7, 1},
+                        Case{"4", "mixed", 4, 1}}) {
+    SCOPED_TRACE(std::string(c.typed) + " " + c.form);
+    ASSERT_TRUE(screen->focus_class_row("subject:MAT"));
+    const std::size_t batches = project.batches().size();
+    type(c.typed);
+    click_form(c.form);
+    EXPECT_FALSE(detail.periods_editor());
+    const core::class_plan::SchoolClass item = maths_of_s3();
+    EXPECT_EQ(std::make_pair(item.periods, item.doubles), std::make_pair(c.periods, c.doubles));
+    EXPECT_EQ(item.rows().front(), "M2");  // the class's own row, reshaped
+    EXPECT_EQ(project.batches().size(), batches + 1);
+    EXPECT_EQ(detail.shown().periods, c.periods);
+    EXPECT_EQ(detail.shown().form, std::string(item.form()));
+    ASSERT_TRUE(project.undo_data());
+    in().update();
+    EXPECT_EQ(maths_of_s3().periods, 2);
+  }
+
+  // No number: nothing changes, the form stays the stored one and the text stays open.
+  ASSERT_TRUE(screen->focus_class_row("subject:MAT"));
+  const std::size_t batches = project.batches().size();
+  type("abc");
+  click_form("doubles");
+  ASSERT_TRUE(detail.periods_editor());
+  EXPECT_EQ(detail.periods_editor()->get(), "abc");
+  EXPECT_EQ(detail.notice_text(), core::i18n::t("classes.periods_not_number"));
+  EXPECT_EQ(detail.form().value(), "singles");
+  EXPECT_EQ(project.batches().size(), batches);
+  detail.periods_editor()->event_generate("<Escape>");
+  in().update();
+  EXPECT_FALSE(detail.periods_editor());
+  EXPECT_EQ(maths_of_s3().periods, 2);
+
+  // A split class takes no odd number of doubles: nothing changes, the number stays typed.
+  select(*screen, {"S1"});
+  ASSERT_TRUE(screen->focus_class_row("subject:PHY"));
+  type("3");
+  click_form("doubles");
+  ASSERT_TRUE(detail.periods_editor());
+  EXPECT_EQ(detail.periods_editor()->get(), "3");
+  EXPECT_EQ(detail.notice_text(), core::i18n::tn("classes.periods_not_possible", 3));
+  EXPECT_EQ(detail.form().value(), "singles");
+  EXPECT_EQ(periods_of("SP"), 1);
+  EXPECT_EQ(project.batches().size(), batches);
+
+  // Saved and opened again, a shape chosen so reads back as written.
+  detail.close_periods(false);
+  select(*screen, {"S3"});
+  ASSERT_TRUE(screen->focus_class_row("subject:MAT"));
+  type("6");
+  click_form("doubles");
+  project.save();
+  pj::Project again;
+  again.open(path);
+  for (const auto& item : core::class_plan::classes(*again.data()))
+    if (item.section_id == "S3" && item.subject_id == "MAT")
+      EXPECT_EQ(std::make_tuple(item.rows(), item.periods, item.doubles),
+                std::make_tuple(std::vector<std::string>{"M2"}, std::int64_t{6}, std::int64_t{3}));
 }
 
 TEST_F(ClassEditingTest, PartnerOutlineGlowAndPicksFollowTheFocus) {

@@ -44,7 +44,10 @@ struct Heard {
         calls.push_back("periods_to " + std::to_string(p));
         return periods_ok;
       };
-    c.form = [this](const std::string& f) { calls.push_back("form " + f); };
+    c.form = [this](const std::string& f, std::optional<int> p) {
+      calls.push_back("form " + f + (p ? " " + std::to_string(*p) : std::string()));
+      return true;
+    };
     c.doubles = [this](int step) { calls.push_back("doubles " + std::to_string(step)); };
     c.other = [this](const std::string& v) { calls.push_back("other [" + v + "]"); };
     c.room = [this](const std::string& v) { calls.push_back("room " + v); };
@@ -192,6 +195,14 @@ TEST_F(ClassPanelTest, OnlyUserChoicesReachTheScreen) {
   recorder.calls.clear();
   detail->form().invoke("doubles");
   EXPECT_EQ(recorder.calls, std::vector<std::string>{"form doubles"});
+  recorder.calls.clear();
+  // A number being typed goes with the form, and with it alone.
+  detail->show(class_record(4));
+  ASSERT_TRUE(detail->edit_periods());
+  type(*detail->periods_editor(), "6");
+  detail->form().invoke("mixed");
+  EXPECT_EQ(recorder.calls, std::vector<std::string>{"form mixed 6"});
+  EXPECT_FALSE(detail->periods_editor());
   recorder.calls.clear();
   detail->split_link().call("invoke");
   detail->periods_plus().call("invoke");
