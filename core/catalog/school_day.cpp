@@ -864,8 +864,8 @@ std::pair<std::vector<Draft>, std::vector<std::string>> split_rows(const std::ve
   std::pair<std::vector<Draft>, std::vector<std::string>> out{rows, {}};
   for (Draft& r : out.first) {
     if (!r.is_break) continue;
-    r.label.clear();
-    r.is_break = false;
+    // A label the user wrote goes along; the break word makes way for the period's number.
+    r = toggled_break(r);
     if (r.id) out.second.push_back(*r.id);
   }
   return out;
@@ -897,8 +897,12 @@ std::vector<Draft> join_rows(const std::vector<Draft>& rows, const RecessMap& re
   const std::set<std::string> ids(it->second.begin(), it->second.end());
   for (Draft& r : out) {
     if (!r.id || !ids.count(*r.id)) continue;
-    r.label.clear();
-    r.is_break = true;
+    // As the break box turns a row: a label the user wrote stays, an automatic one makes way for
+    // the break word.
+    if (!r.is_break)
+      r = toggled_break(r);
+    else if (is_auto_break_label(r.label))
+      r.label.clear();
   }
   return out;
 }

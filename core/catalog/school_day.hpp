@@ -270,11 +270,13 @@ using Scheme = std::pair<std::vector<std::optional<std::string>>, std::vector<st
 // SPLIT_BREAK_LENGTH when some break is not as long as the usual period (or there is no teaching
 // row), else none.
 std::optional<std::string> split_blocker(const std::vector<Draft>& rows);
-// Breaks turned into teaching rows with an empty label, and the ids of those former breaks.
+// Breaks turned into teaching rows, and the ids of those former breaks. A label the user wrote is
+// kept; an automatic break label is emptied, for the period's number to take its place.
 std::pair<std::vector<Draft>, std::vector<std::string>> split_rows(const std::vector<Draft>& rows);
 // JOIN_DIFFERENT when the levels do not all have the same recess ids (in any order), else none.
 std::optional<std::string> join_blocker(const RecessMap& recess, const Levels& levels);
-// The rows whose id is a recess of the first of `levels` made breaks with an empty label.
+// The rows whose id is a recess of the first of `levels` made breaks, each keeping a label the user
+// wrote; an automatic period or break label is emptied, for the break word to take its place.
 std::vector<Draft> join_rows(const std::vector<Draft>& rows, const RecessMap& recess, const Levels& levels);
 Scheme scheme(const std::vector<Draft>& rows, const RecessMap& recess, Level level);
 // The levels grouped by equal schemes, groups in order of their first member in `levels`.

@@ -542,8 +542,9 @@ TEST(SchoolDaySchemes, ConvertsBreaksAndRecessPeriods) {
   const std::vector<Draft> day = {teach("A", "07:00", "07:40"), row(std::string("R"), "07:40", "08:20", true, {PRI}, "Break"),
                                   row(NEW, "08:20", "09:00", true, {}, "Snack"), teach("B", "09:00", "09:40")};
   const auto [rows, ids] = sd::split_rows(day);
+  // The break word makes way for the period's number; a label the user wrote stays.
   EXPECT_EQ(rows, (std::vector<Draft>{teach("A", "07:00", "07:40"), row(std::string("R"), "07:40", "08:20", false, {PRI}),
-                                      row(NEW, "08:20", "09:00"), teach("B", "09:00", "09:40")}));
+                                      row(NEW, "08:20", "09:00", false, {}, "Snack"), teach("B", "09:00", "09:40")}));
   EXPECT_EQ(ids, std::vector<std::string>{"R"});
   EXPECT_EQ(sd::split_rows(rows).second, std::vector<std::string>{});
 
@@ -553,6 +554,34 @@ TEST(SchoolDaySchemes, ConvertsBreaksAndRecessPeriods) {
             (std::vector<Draft>{teach("A", "07:00", "07:40"), row(std::string("R"), "07:40", "08:20", true, {PRI}),
                                 day[2], brk("B", "09:00", "09:40")}));
   EXPECT_EQ(sd::join_rows(day, recess, {UPP, PRI}), day);
+}
+
+// A label the user wrote is the school's: switching to per-level recesses and back keeps it, in
+// any language of the program, while the words the program writes follow the row's kind.
+TEST(SchoolDaySchemes, SplittingAndJoiningKeepTheLabelsTheUserWrote) {
+  struct Case {
+    const char* label;
+    const char* split;   // the label as a recess period
+    const char* joined;  // the label as a break again
+  };
+  for (const Case& c : {Case{"Morning recess", "Morning recess", "Morning recess"}, Case{"Recreo largo", "Recreo largo", "Recreo largo"},
+                        Case{"Break", "", ""}, Case{"Receso", "", ""}, Case{"", "", ""}, Case{"  ", "", ""}}) {
+    SCOPED_TRACE(c.label);
+    const std::vector<Draft> day = {teach("P1", "07:00", "07:40"), row(std::string("REC_1"), "07:40", "08:20", true, {}, c.label),
+                                    row(std::string("P2"), "08:20", "09:00", false, {}, "Period 3")};
+    const auto [split, ids] = sd::split_rows(day);
+    ASSERT_EQ(ids, std::vector<std::string>{"REC_1"});
+    EXPECT_FALSE(split[1].is_break);
+    EXPECT_EQ(split[1].label, c.split);
+    EXPECT_EQ(split[2], day[2]);
+    const std::vector<Draft> joined = sd::join_rows(split, {{PRI, ids}}, {PRI});
+    EXPECT_TRUE(joined[1].is_break);
+    EXPECT_EQ(joined[1].label, c.joined);
+    EXPECT_EQ(joined[2], day[2]);
+  }
+  // An automatic period label on a recess period gives way to the break word when it joins.
+  const std::vector<Draft> numbered = {teach("P1", "07:00", "07:40"), row(std::string("P2"), "07:40", "08:20", false, {}, "Periodo 2")};
+  EXPECT_EQ(sd::join_rows(numbered, {{PRI, {"P2"}}}, {PRI})[1], row(std::string("P2"), "07:40", "08:20", true));
 }
 
 TEST(SchoolDaySchemes, GroupsLevelsWithEqualSchemes) {

@@ -244,7 +244,9 @@ Layout layout(const State& state, int width, int height, const Metrics& small, c
       const bool own_break = own && row.id && own->count(*row.id) > 0;
       Planned p{&e, row.is_break || own_break, {}, 0};
       if (p.as_break) {
-        p.text = row.is_break && !row.label.empty() ? row.label : t("matrix.break_label");
+        // A label the school wrote names a level's recess period too, as the group's table does.
+        const bool own_label = !core::text::is_blank(row.label) && (row.is_break || !sd::is_auto_label(row.label));
+        p.text = own_label ? row.label : t("matrix.break_label");
       } else {
         // Named as the table names the row: the number of its automatic label, else its own
         // label; a row without label by its place in the column.

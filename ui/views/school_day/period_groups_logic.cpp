@@ -35,7 +35,9 @@ std::vector<Line> lines(const std::vector<Draft>& rows, const RecessMap& recess,
     else if (recess_line)
       line.name = break_text;
     else
-      line.name = t(sd::PERIOD_LABEL_KEY, {{"number", *number}});
+      // Named as the workbook, the preview and the other screens name it: by the number its
+      // automatic label carries; a row not written yet by its place in the group's day.
+      line.name = t(sd::PERIOD_LABEL_KEY, {{"number", sd::auto_label_number(row.label).value_or(*number)}});
     line.start = row.start;
     line.end = row.end;
 

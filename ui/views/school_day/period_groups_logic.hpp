@@ -50,8 +50,9 @@ struct Line {
 std::string title(const Levels& group);
 
 // The lines of the group's day: the rows of its first level in level order, by start then end.
-// Automatic labels are numbered within the group; a recess line is muted and named as a break,
-// unless its label is one of the school's own. A row in `problems`, or one whose times do not
+// An automatic label is named by the number it carries, as everywhere else (a row without label
+// by its place among the group's periods); a recess line is muted and named as a break, unless its
+// label is one of the school's own. A row in `problems`, or one whose times do not
 // read, is shown in the danger colour without its length. An empty group has no lines.
 std::vector<Line> lines(const std::vector<Draft>& rows, const RecessMap& recess, const Levels& group,
                         const std::set<int>& problems);

@@ -41,7 +41,7 @@ TEST(PeriodGroupLines, NumberTheGroupsPeriodsAndShowItsRecesses) {
       {1, period_name(1), "text", "45", true, false},
       {3, brk, "text_muted", "45", true, true},
       {2, brk, "text_muted", "20", false, false},
-      {0, period_name(2), "text", "45", true, false},
+      {0, period_name(3), "text", "45", true, false},  // as its label names it, past the recess
   };
   const std::vector<pgl::Line> lines = pgl::lines(group_day(), GROUP_RECESS, {Level::PRIMARY}, {});
   ASSERT_EQ(lines.size(), 4u);
@@ -57,6 +57,37 @@ TEST(PeriodGroupLines, NumberTheGroupsPeriodsAndShowItsRecesses) {
   EXPECT_EQ(lines[1].period_id, "P2");
   EXPECT_EQ(lines[0].start, "07:00");
   EXPECT_EQ(lines[0].end, "07:45");
+}
+
+// A period has one name everywhere: the group's table names each teaching period as the workbook
+// does once the day is written, whichever of the group's periods are its recesses.
+TEST(PeriodGroupLines, NameEachPeriodAsTheWrittenDayDoes) {
+  const Level PRI = Level::PRIMARY, LOW = Level::LOWER_SECONDARY;
+  std::vector<Draft> day;
+  for (int i = 0; i < 6; ++i) {
+    const int from = 7 * 60 + 40 * i;
+    const auto clock = [](int m) { return core::school_day::clock(m); };
+    day.push_back({"P" + std::to_string(i + 1), "", clock(from), clock(from + 40)});
+  }
+  day[3].id = "REC_1";
+  day[3].is_break = true;
+  day[3].label = "Morning recess";
+  const auto [split, ids] = core::school_day::split_rows(day);
+  const std::vector<Draft> written = core::school_day::labelled(split, "en");
+  for (const RecessMap& recess : {RecessMap{{PRI, ids}, {LOW, ids}}, RecessMap{{PRI, ids}, {LOW, {"P2"}}},
+                                  RecessMap{{PRI, {"P5", "REC_1"}}}}) {
+    for (const pgl::Levels& group : {pgl::Levels{PRI}, pgl::Levels{LOW}}) {
+      for (const pgl::Line& line : pgl::lines(written, recess, group, {})) {
+        const Draft& row = written.at(line.index);
+        SCOPED_TRACE(*row.id + " " + std::to_string(static_cast<int>(group.front())));
+        if (line.checked)
+          EXPECT_EQ(line.name, row.id == "REC_1" ? "Morning recess" : t("school_day.label.break"));
+        else
+          EXPECT_EQ(line.name, row.label);
+      }
+    }
+  }
+  EXPECT_EQ(written.at(4).label, period_name(5));
 }
 
 TEST(PeriodGroupLines, FollowTheLeadLevelInLevelOrderButTitleTheGroupInItsOwnOrder) {
