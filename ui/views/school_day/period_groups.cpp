@@ -16,8 +16,8 @@ using theme::TOKENS;
 
 GroupEditor::GroupEditor(const tk::Widget& parent, Levels group, const std::vector<core::school_day::Draft>& rows,
                          const core::school_day::RecessMap& recess, const std::set<int>& problems, bool editable,
-                         Actions actions)
-    : group_(std::move(group)), actions_(std::move(actions)) {
+                         Actions actions, Owner owner)
+    : group_(std::move(group)), actions_(std::move(actions)), owner_(std::move(owner)) {
   const std::string state = editable ? "normal" : "disabled";
   frame_ = tk::Widget::create(parent, "frame", {{"-bg", TOKENS.surface}});
 
@@ -28,14 +28,10 @@ GroupEditor::GroupEditor(const tk::Widget& parent, Levels group, const std::vect
                             {{"-anchor", "w"}, {"-text", period_groups::title(group_)}});
   title.pack({.side = tk::Side::Left});
   remove_button = theme_layer::themed(head, "ttk::button", "danger-outline", {{"-text", t("school_day.group.remove")}});
-  remove_button.set_command([this] {
-    if (actions_.remove) actions_.remove(group_);
-  });
+  remove_button.set_command([this] { press(&Actions::remove); });
   remove_button.pack({.side = tk::Side::Right});
   add_button = theme_layer::themed(head, "ttk::button", "info-outline", {{"-text", t("school_day.group.add")}});
-  add_button.set_command([this] {
-    if (actions_.add) actions_.add(group_);
-  });
+  add_button.set_command([this] { press(&Actions::add); });
   add_button.pack({.side = tk::Side::Right, .padx = {0, px(6)}});
   theme::make_compact(add_button, {8, 1});
   theme::make_compact(remove_button, {8, 1});
@@ -104,7 +100,12 @@ GroupEditor::GroupEditor(const tk::Widget& parent, Levels group, const std::vect
       const std::size_t index = line.index;
       const tk::EventHandler commit_here = [this, index, column](const tk::Event&) { return commit(index, column); };
       entry.bind("<Return>", commit_here);
-      entry.bind("<FocusOut>", commit_here);
+      // Left for an add or remove button, the field is committed by the button's command: a commit
+      // here would make the boxes again under the pointer, and the click would be lost.
+      entry.bind("<FocusOut>", [this, commit_here](const tk::Event& e) {
+        if (owner_.button_focused && owner_.button_focused()) return tk::Flow::Continue;
+        return commit_here(e);
+      });
       // Escape puts back the text last shown or committed: leaving the box then stores nothing.
       entry.bind("<Escape>", [this, index, column](const tk::Event&) { revert(index, column); });
       entry.bind("<Enter>", [entry](const tk::Event&) { entry.configure("-highlightbackground", TOKENS.primary); });
@@ -139,6 +140,23 @@ tk::Flow GroupEditor::commit(std::size_t index, const std::string& column) {
   return tk::Flow::Break;
 }
 
+void GroupEditor::press(std::function<bool(const Levels&)> Actions::*act) {
+  // Values: the commit may make every box again, this one too.
+  const std::function<bool(const Levels&)> action = actions_.*act;
+  const Levels group = group_;
+  const std::function<void()> commit_typed = owner_.commit_typed;
+  if (commit_typed) commit_typed();
+  if (action) action(group);
+}
+
+bool PeriodGroups::button_focused() const {
+  const std::optional<tk::Widget> focused = widget().interp().focus();
+  if (!focused) return false;
+  for (const auto& editor : editors_)
+    if (focused->path() == editor->add_button.path() || focused->path() == editor->remove_button.path()) return true;
+  return false;
+}
+
 void PeriodGroups::commit_typed() {
   for (const auto& editor : editors_)
     for (const auto& [cell, field] : editor->entries)
@@ -169,7 +187,8 @@ void PeriodGroups::show(const std::vector<core::school_day::Draft>& rows, const 
     if (editor->widget().exists()) editor->widget().destroy();
   editors_.clear();
   for (const Levels& group : groups) {
-    auto editor = tk::make<GroupEditor>(body(), group, rows, recess, problems, editable, actions_);
+    GroupEditor::Owner owner{.button_focused = [this] { return button_focused(); }, .commit_typed = [this] { commit_typed(); }};
+    auto editor = tk::make<GroupEditor>(body(), group, rows, recess, problems, editable, actions_, std::move(owner));
     editor->widget().pack({.fill = tk::Fill::X, .pady = {editors_.empty() ? 0 : px(10), 0}});
     editors_.push_back(std::move(editor));
   }

@@ -41,9 +41,16 @@ class GroupEditor : public tk::Object {
     std::string original;  // the text last shown or committed
   };
 
+  // What the box asks of the boxes together: whether the focus is on an add or remove button of
+  // any box, and to commit the field still being typed in any box (which may rebuild every box).
+  struct Owner {
+    std::function<bool()> button_focused;
+    std::function<void()> commit_typed;
+  };
+
   GroupEditor(const tk::Widget& parent, Levels group, const std::vector<core::school_day::Draft>& rows,
               const core::school_day::RecessMap& recess, const std::set<int>& problems, bool editable,
-              Actions actions);
+              Actions actions, Owner owner = {});
 
   const tk::Widget& widget() const { return frame_; }
   const Levels& group() const { return group_; }
@@ -62,9 +69,13 @@ class GroupEditor : public tk::Object {
   std::vector<std::string> names;
 
  private:
+  // The add or remove button's command: the field being typed is committed first, then `act`.
+  void press(std::function<bool(const Levels&)> Actions::*act);
+
   tk::Widget frame_;
   Levels group_;
   Actions actions_;
+  Owner owner_;
 };
 
 class PeriodGroups : public widgets::ScrollFrame {
@@ -77,8 +88,11 @@ class PeriodGroups : public widgets::ScrollFrame {
 
   const std::vector<std::shared_ptr<GroupEditor>>& editors() const { return editors_; }
   // Commits the field whose text differs from what it last showed, as leaving it does (each field
-  // left commits, so at most one differs).
+  // left commits, so at most one differs; a field left for an add or remove button is committed by
+  // the button's command, before its own action).
   void commit_typed();
+  // Whether the focus is on the add or remove button of a box.
+  bool button_focused() const;
 
  private:
   Actions actions_;

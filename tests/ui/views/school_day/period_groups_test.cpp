@@ -57,6 +57,11 @@ class PeriodGroupsTest : public gui_test::KitTest {
       show();
       return true;
     };
+    actions.remove = [this](const Levels& group) {
+      removed.emplace_back(group, calls.size());
+      show();
+      return true;
+    };
     groups = tk::make<PeriodGroups>(top, actions);
     groups->widget().pack({.fill = tk::Fill::Both, .expand = true});
     show();
@@ -84,6 +89,7 @@ class PeriodGroupsTest : public gui_test::KitTest {
   std::vector<std::string> toggled;
   bool rebuild_inside = false;
   int adds = 0;
+  std::vector<std::pair<Levels, std::size_t>> removed;  // each group removed from, with the commits made before
 };
 
 TEST_F(PeriodGroupsTest, ReturnCommitsAChangedFieldOnceAndStopsTheKey) {
@@ -155,6 +161,55 @@ TEST_F(PeriodGroupsTest, TheFieldBeingTypedInCommitsOnceWhenAsked) {
   EXPECT_EQ(calls, (std::vector<Call>{{0, "name", "Snack"}}));
   groups->commit_typed();
   EXPECT_EQ(calls.size(), 1u);
+}
+
+// A click on a box's Add or Remove while a field is being typed commits the field and then acts, in
+// that one click, though the commit makes every box again; a field left by the keyboard commits
+// as before.
+TEST_F(PeriodGroupsTest, OneClickOnAddOrRemoveCommitsTheFieldBeingTypedAndActs) {
+  rebuild_inside = true;  // as the screen does after every commit
+  std::int64_t time = 1'000'000;
+  // The press lands on the button shown; the release on the button shown then, where the pointer is.
+  const auto click = [&](std::size_t box, bool add) {
+    const auto button = [&] { return add ? groups->editors().at(box)->add_button : groups->editors().at(box)->remove_button; };
+    for (const char* sequence : {"<ButtonPress-1>", "<ButtonRelease-1>"}) {
+      const tk::Widget b = button();
+      const int x = b.width() / 2, y = b.height() / 2;
+      b.event_generate(sequence, {.x = x, .y = y, .x_root = b.rootx() + x, .y_root = b.rooty() + y, .button = 1, .time = time});
+      in().update();
+    }
+    time += 2000;
+  };
+  const auto type = [&](std::size_t box, std::size_t index, const std::string& column, const std::string& text) {
+    const tk::Entry entry = field(index, column, box);
+    ASSERT_TRUE(gui_test::focus_for_keys(entry));
+    entry.call("delete", {0, "end"});
+    entry.call("insert", {0, text});
+  };
+  type(0, 0, "name", "Snack");
+  click(0, false);
+  EXPECT_EQ(calls, (std::vector<Call>{{0, "name", "Snack"}}));
+  ASSERT_EQ(removed.size(), 1u);
+  EXPECT_EQ(removed[0], std::make_pair(EDITOR_GROUPS[0], std::size_t{1}));
+  // Typed in one box, Remove of the other.
+  type(0, 1, "start", "07:05");
+  click(1, false);
+  EXPECT_EQ(calls.size(), 2u);
+  ASSERT_EQ(removed.size(), 2u);
+  EXPECT_EQ(removed[1], std::make_pair(EDITOR_GROUPS[1], std::size_t{2}));
+  type(1, 0, "name", "Lunch");
+  click(0, true);
+  EXPECT_EQ(calls.size(), 3u);
+  EXPECT_EQ(adds, 1);
+  // Nothing typed: the click acts alone.
+  click(0, false);
+  EXPECT_EQ(calls.size(), 3u);
+  EXPECT_EQ(removed.size(), 3u);
+  // Left for a field, the field commits on leaving as it did.
+  type(0, 0, "name", "Brunch");
+  field(1, "start", 0).focus_force();
+  in().update();
+  EXPECT_EQ(calls.size(), 4u);
 }
 
 // One period per gesture: the second press of a double click on Add lands on the Add of the editor
