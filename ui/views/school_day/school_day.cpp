@@ -1182,7 +1182,12 @@ tk::Flow SchoolDayView::next(bool down) {
 std::string SchoolDayView::commit_pending() {
   close_editor(true);
   if (group_editors) group_editors->commit_typed();
-  return presenter.held_problem();
+  const std::string problem = presenter.held_problem();
+  // The command stopped tells the user to correct the value or to press Escape in it: the field
+  // at fault opens with the value held, where Escape puts back what the workbook has.
+  if (!problem.empty() && presenter.is_shared())
+    if (const auto cell = presenter.fault_cell()) edit(cell->index, cell->column);
+  return problem;
 }
 
 void SchoolDayView::close_editor(bool commit) {
@@ -1203,6 +1208,9 @@ void SchoolDayView::close_editor(bool commit) {
 void SchoolDayView::levels_menu(int index, int x_root, int y_root) {
   const std::vector<sd::Draft> rows = presenter.rows();
   if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return;
+  // Before the school has a level there is nothing to choose: a menu without entries would be an
+  // empty sliver that takes the next click.
+  if (presenter.levels().empty()) return;
   const sd::Draft& row = rows[static_cast<std::size_t>(index)];
   if (!last_menu.is_null() && last_menu.exists()) last_menu.destroy();
   level_vars.clear();

@@ -728,6 +728,20 @@ std::string SchoolDayPresenter::held_problem() const {
   return foot(*draft_, problems(*draft_)).problem;
 }
 
+std::optional<Cell> SchoolDayPresenter::fault_cell() const {
+  if (!draft_) return std::nullopt;
+  std::optional<int> first;
+  std::string kind;
+  for (const auto& [index, problem] : problems(*draft_))
+    if (index >= 0 && (!first || index < *first)) {
+      first = index;
+      kind = problem.kind;
+    }
+  if (!first) return std::nullopt;
+  if (bad_.contains(*first)) return Cell{*first, bad_.at(*first) == END ? END : START};
+  return Cell{*first, kind == sd::END_BEFORE_START ? END : START};
+}
+
 Foot SchoolDayPresenter::foot(const std::vector<Draft>& rows, const Problems& found) const {
   Foot out;
   const auto teaching = static_cast<std::int64_t>(

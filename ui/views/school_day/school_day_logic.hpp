@@ -338,6 +338,9 @@ class SchoolDayPresenter {
   // Why the rows shown are not what the workbook holds: the foot's problem line for a draft held
   // with problems, "" without one.
   std::string held_problem() const;
+  // The cell of the held draft's first row with a problem: the time that does not read, the end
+  // of a period that ends before it starts, else the start; none without a draft or such a row.
+  std::optional<Cell> fault_cell() const;
 
   // ---- whole days: generated, from a template, copied ----
   // The day shown (the chosen level's, else every level's) as the setting that would generate it.

@@ -888,6 +888,54 @@ TEST_F(SchoolDayEditing, ClicksToggleBreaksPostTheLevelsMenuAndTheWheelPassesOve
   EXPECT_EQ(day->tip->text(), day->presenter.problem_text(day->presenter.rows(), 3, problems.at(3)));
 }
 
+// Before the school has a level, a click in a Levels cell posts no menu, and the next click acts.
+// A command stopped by a day held with a problem opens the field at fault, where Escape puts the
+// stored day back at once.
+TEST_F(SchoolDayEditing, ALevelsClickWithoutLevelsPostsNothingAndEscapeDropsAStoppedDraft) {
+  core::SchoolData none = two_levels();
+  none.sections.clear();
+  none.periods.resize(3);  // P1, P2 and the break: P3 and P4 would overlap without their levels
+  open(none);
+  const auto levels = box("r0", "levels");
+  ASSERT_TRUE(levels);
+  day->tree.event_generate("<ButtonPress-1>", {.x = levels->x + 10, .y = levels->y + 5, .x_root = 200, .y_root = 200, .button = 1});
+  day->tree.event_generate("<ButtonRelease-1>", {.x = levels->x + 10, .y = levels->y + 5, .button = 1});
+  in().update();
+  EXPECT_TRUE(day->last_menu.is_null() || !day->last_menu.exists() || !day->last_menu.ismapped());
+  EXPECT_FALSE(in().grab_current());
+  const auto cell = box("r1", "break");
+  ASSERT_TRUE(cell);
+  const std::size_t before = depth();
+  const int x = cell->x + cell->width / 2 - 22, y = cell->y + cell->height / 2;
+  day->tree.event_generate("<ButtonPress-1>", {.x = x, .y = y, .button = 1});
+  day->tree.event_generate("<ButtonRelease-1>", {.x = x, .y = y, .button = 1});
+  in().update();
+  EXPECT_EQ(depth(), before + 1);
+  EXPECT_TRUE(day->presenter.rows()[1].is_break);
+
+  open(two_levels());
+  const std::vector<sd::Draft> stored = day->presenter.rows();
+  for (const char* column : {"start", "end"}) {
+    SCOPED_TRACE(column);
+    ASSERT_TRUE(day->edit(1, column));
+    type(std::string(column) == "start" ? "08:00" : "08:40");  // over P1, or before its own start
+    const std::size_t depth_before = depth();
+    EXPECT_FALSE(day->commit_pending().empty());
+    EXPECT_EQ(depth(), depth_before);
+    ASSERT_TRUE(day->presenter.draft());
+    ASSERT_TRUE(day->editor());
+    in().update();
+    EXPECT_EQ(in().focus()->path(), entry().path());
+    const ui::views::school_day::Cell at = *day->editing();
+    EXPECT_EQ(entry().get(), day->presenter.editor_text(day->presenter.rows()[static_cast<std::size_t>(at.index)], at.index, at.column));
+    key("Escape");
+    EXPECT_FALSE(day->editor());
+    EXPECT_FALSE(day->presenter.draft());
+    EXPECT_EQ(day->presenter.rows(), stored);
+    EXPECT_EQ(depth(), depth_before);
+  }
+}
+
 // A click elsewhere commits the open editor first and acts on the row clicked, wherever the commit
 // put it: a break box (which takes no focus), the level switch, and a levels cell after a start
 // that puts the day in another order. A double click on a break box turns its row once.
