@@ -118,14 +118,10 @@ std::shared_ptr<widgets::SectionPanel> RulesView::build_limits(const tk::Widget&
                                          {"-increment", 1},
                                          {"-width", 5},
                                          {"-textvariable", var.name()}});
-    // A click on an arrow stores its step at once. A step by the arrow keys changes the text as
-    // typing does: Return or leaving the box stores it, Escape puts the stored value back.
-    box.set_command([this, key] {
-      if (!key_step_) commit_limit(key);
-    });
+    // A step, by an arrow of the box or by an arrow key, changes the text as typing does: Return or
+    // leaving the box stores it, Escape puts the stored value back. The keys step the box alone.
     for (const auto& [sequence, step] : {std::pair{"<Key-Up>", "<<Increment>>"}, std::pair{"<Key-Down>", "<<Decrement>>"}}) {
-      box.bind(sequence, tk::EventHandler([this, box, step = std::string(step)](const tk::Event&) {
-                 const core::ScopedFlag held(key_step_);
+      box.bind(sequence, tk::EventHandler([box, step = std::string(step)](const tk::Event&) {
                  box.event_generate(step);
                  return tk::Flow::Break;
                }));

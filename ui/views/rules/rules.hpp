@@ -101,8 +101,6 @@ class RulesView : public tk::Object, public Translatable, public std::enable_sha
   tk::Photo lock_;
   std::map<std::string, rules_logic::ReleaseFilter, std::less<>> releases_;
   std::map<std::string, tk::Timer, std::less<>> release_jobs_;
-  // Set while an arrow key steps a limit's box: the step is not stored yet.
-  bool key_step_ = false;
 };
 
 }  // namespace ui::views

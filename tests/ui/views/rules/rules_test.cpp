@@ -197,10 +197,17 @@ TEST_F(RulesTab, ControlsFollowTheProjectAndEachEditIsOneBatch) {
   EXPECT_TRUE(disabled(view->defaults_button));
   EXPECT_EQ(view->left_column.width(), ui::theme::px(cp::LEFT_WIDTH));
 
-  // A spinbox step stores the next value as one batch.
-  view->limit_boxes.at("global_max_periods_day").event_generate("<<Increment>>");
+  // A spinbox step, stored by Return, is one batch.
+  const tk::Widget& stepped = view->limit_boxes.at("global_max_periods_day");
+  ASSERT_TRUE(gui_test::focus_for_keys(stepped));
+  stepped.event_generate("<<Increment>>");
+  in().update();
+  EXPECT_EQ(app->project.rule_setting("global_max_periods_day"), 6);
+  stepped.event_generate("<Key-Return>");
   in().update();
   EXPECT_EQ(app->project.rule_setting("global_max_periods_day"), 7);
+  window.focus_force();  // the window's keys, not the box's, from here on
+  in().update();
   EXPECT_EQ(var("global_max_periods_day"), "7");
   EXPECT_EQ(batches(), 1u);
 
@@ -265,9 +272,10 @@ TEST_F(RulesTab, AHeldArrowKeyCommitsOnceOnItsFinalRelease) {
   EXPECT_EQ(app->project.rule_setting("weight_soft_01"), 82);
 }
 
-// In a limit's box, Escape puts the stored value back: after an arrow key's step, a typed text
-// or a refused one (its hint goes too); leaving the box then stores nothing. An arrow key's step
-// that the user leaves the box with is stored, as typing is.
+// In a limit's box, Escape puts the stored value back: after a click on an arrow of the box, an
+// arrow key's step, a typed text or a refused one (its hint goes too); leaving the box then stores
+// nothing. A step, by the keys or by the box's arrows, that the user leaves the box with is
+// stored, as typing is.
 TEST_F(RulesTab, EscapeInALimitPutsTheStoredValueBack) {
   app->project.open(school());
   app->select_tab("constraints");
@@ -283,7 +291,19 @@ TEST_F(RulesTab, EscapeInALimitPutsTheStoredValueBack) {
     const char* name;
     std::function<void()> change;
   };
+  // A press and release on the box's up arrow, where the pointer would make them.
+  const auto click_up = [&] {
+    for (int y = 1; y < box.height() - 1; ++y)
+      for (int x = box.width() - 2; x > box.width() / 2; --x)
+        if (box.call("identify", {x, y}).str().ends_with("uparrow")) {
+          box.event_generate("<ButtonPress-1>", {.x = x, .y = y, .button = 1});
+          box.event_generate("<ButtonRelease-1>", {.x = x, .y = y, .button = 1});
+          return;
+        }
+    ADD_FAILURE() << "no up arrow in the box";
+  };
   const std::vector<Case> cases{
+      {"arrow click", click_up},
       {"arrow key", [&] { box.event_generate("<Key-Up>", {.keysym = "Up"}); }},
       {"typed", [&] { view->limit_vars.at(key).set("9"); }},
       {"refused", [&] {
@@ -312,6 +332,16 @@ TEST_F(RulesTab, EscapeInALimitPutsTheStoredValueBack) {
   leave();
   EXPECT_EQ(app->project.rule_setting(key), 8);
   EXPECT_EQ(batches(), 1u);
+
+  // Clicks on the arrow take the focus into the box and wait there as the keys' steps do.
+  click_up();
+  click_up();
+  in().update();
+  EXPECT_EQ(var(key), "10");
+  EXPECT_EQ(app->project.rule_setting(key), 8);
+  leave();
+  EXPECT_EQ(app->project.rule_setting(key), 10);
+  EXPECT_EQ(batches(), 2u);
 }
 
 // In the smallest window a 1280×680 screen leaves, a refusal's hint makes the left column taller:
