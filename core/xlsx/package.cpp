@@ -187,6 +187,9 @@ struct Package::Part {
   // The parsed XML, shared with copies of the package until one of them changes it.
   Shared<Parsed> parsed;
   std::optional<std::string> text;       // the part's text, replaced as a whole
+  // The most of the entry's text any reading inflated so far, copies' readings before the copy
+  // included: what it already counts against the file's allowance of all parts.
+  std::uint64_t inflated = 0;
   bool dirty = false;
   bool removed = false;
 };
@@ -284,6 +287,7 @@ std::unique_ptr<Package> Package::copy() const {
     twin->method = part->method;
     twin->mtime = part->mtime;
     twin->text = part->text;
+    twin->inflated = part->inflated;
     twin->dirty = part->dirty;
     twin->removed = part->removed;
     twin->parsed = part->parsed;
@@ -436,7 +440,12 @@ std::string Package::read_raw(std::string_view name, const std::function<bool(st
     if (n < 0) fail(Kd, "cannot read part " + part.name + ": " + zip_file_strerror(f));
     if (n == 0) break;
     size += static_cast<std::uint64_t>(n);
-    total_read_ += static_cast<std::uint64_t>(n);
+    // Reading an entry again spends nothing more of the allowance: it bounds one reading of the
+    // file, whichever copy of the package reads which part how often.
+    if (size > part.inflated) {
+      total_read_ += size - part.inflated;
+      part.inflated = size;
+    }
     // The declared sizes were checked on opening; data beyond them means the header lies.
     if (size > part.size || size > limits_.max_part_size)
       fail(static_cast<int>(XlsxError::Kind::TooLarge), "part " + part.name + " is larger than declared");
@@ -476,7 +485,8 @@ std::string Package::inflate_whole(Part& part, const zip_stat_t& st,
     }
     if (got != packed.size()) fail(Kd, "part " + part.name + " is cut short");
   }
-  if (total_read_ + part.size > limits_.max_total_size)
+  const std::uint64_t more = part.size > part.inflated ? part.size - part.inflated : 0;
+  if (total_read_ + more > limits_.max_total_size)
     fail(static_cast<int>(XlsxError::Kind::TooLarge), "the workbook's parts are too large in total");
   // Exactly the declared size: a part that inflates to more or less than it declares is damaged.
   std::string out;
@@ -501,7 +511,8 @@ std::string Package::inflate_whole(Part& part, const zip_stat_t& st,
   }
   if ((st.valid & ZIP_STAT_CRC) && libdeflate_crc32(0, out.data(), out.size()) != st.crc)
     fail(Kd, "cannot read part " + part.name + ": CRC error");
-  total_read_ += part.size;
+  total_read_ += more;
+  part.inflated = std::max(part.inflated, part.size);
   std::string().swap(packed);
   if (inspect && !inspect(out)) return {};
   return out;

@@ -31,7 +31,7 @@ struct Limits {
   // read and as records, and what the audit and a save hold of them), so the parts of a workbook
   // together stay within a size that keeps that under half a gigabyte.
   std::uint64_t max_part_size = 128ull << 20;   // one part
-  std::uint64_t max_total_size = 128ull << 20;  // all parts
+  std::uint64_t max_total_size = 128ull << 20;  // all parts, each once: one reading of the file
   double max_ratio = 250.0;                     // uncompressed / compressed size of one part...
   std::uint64_t ratio_threshold = 1ull << 20;   // ...once it is larger than this
   // Cells read into memory: of one sheet, and of all sheets of the workbook read so far. A cell
@@ -254,6 +254,8 @@ class Package {
   static void resolve_into(std::string_view source, std::string_view target, std::vector<std::string_view>& segments,
                            std::string& out);
   std::string read_raw(std::string_view name, const std::function<bool(std::string_view)>& inspect);
+  // The text inflated from the file's entries, each entry counted once however often it is read
+  // (by this package or by the one it was copied from), against Limits::max_total_size.
   std::uint64_t total_read_ = 0;
   bool text_replaced_ = false;
 };

@@ -281,6 +281,7 @@ TEST_F(ProjectEdits, NoEditBringsTheTextsOverWhatASaveWrites) {
   p.open(path);
   ASSERT_FALSE(p.text_over_save_limit());
   ASSERT_TRUE(p.copy_keeps_workbook());
+  ASSERT_TRUE(p.apply_data_edit({cell("subjects", 2, "name", "Maths 1")}));  // an edit first: nothing changes
   refused({notes(2, longer)}, 49);
   EXPECT_THROW(p.apply_chained_edit({cell("teachers", 2, "name", "Ana María")},
                                     [&](const excel_io::LoadResult&) { return std::vector<RawEdit>{notes(3, longer)}; }),
@@ -301,6 +302,10 @@ TEST_F(ProjectEdits, NoEditBringsTheTextsOverWhatASaveWrites) {
   const std::int64_t size = p.text_megabytes().first;
   EXPECT_EQ(p.text_megabytes().second, 48);
   refused({cell("teachers", 2, "name", "Ana María")}, size);
+  // An edit away from the long texts, then the shortenings and a save, each reading the sheets
+  // again as every edit does.
+  ASSERT_TRUE(p.apply_data_edit({cell("subjects", 2, "name", "Math")}));
+  ASSERT_TRUE(p.apply_data_edit({cell("subjects", 3, "name", "Lang")}));
   for (std::int64_t row : {4, 5}) {
     ASSERT_TRUE(p.apply_data_edit({notes(row, "")}));
     EXPECT_TRUE(p.text_over_save_limit()) << row;
@@ -310,6 +315,35 @@ TEST_F(ProjectEdits, NoEditBringsTheTextsOverWhatASaveWrites) {
   EXPECT_FALSE(p.text_over_save_limit());
   p.save();
   EXPECT_FALSE(p.dirty());
+  const auto saved = excel_io::load_workbook(path, &p.aliases());
+  EXPECT_EQ(saved.data.subjects.at(0)->name, "Math");
+  EXPECT_EQ(saved.data.subjects.at(1)->name, "Lang");
+}
+
+// The reading's allowance bounds one reading of the file, never a sitting: edit after edit on a
+// workbook of half the texts a save writes, each edit reading the workbook held again, none is
+// refused, and the work saves.
+TEST_F(ProjectEdits, EditAfterEditInOneSittingIsNeverRefusedForTheReadingsSize) {
+  path = project_fixture::write_wordy_school(dir.path() / "wordy.pelantro.xlsx",
+                                             project_fixture::wordy_rows_below_bound(dir.path()) / 2);
+  p.open(path);
+  ASSERT_TRUE(p.copy_keeps_workbook());
+  constexpr int EDITS = 12;
+  for (int i = 1; i <= EDITS; ++i) {
+    const std::string mark = std::to_string(i);
+    const RawEdit edit = i % 3 == 0   ? cell("teachers", 2 + i % 2, "email", "t" + mark + "@school.org")
+                         : i % 3 == 1 ? cell("subjects", 2 + i % 2, "notes", "note " + mark)
+                                      : cell("teachers", 4 + i, "notes", "short " + mark);
+    try {
+      ASSERT_TRUE(p.apply_data_edit({edit})) << i;
+    } catch (const UserError& e) {
+      FAIL() << "edit " << i << " refused: " << e.message_key;
+    }
+  }
+  p.save();
+  const auto saved = excel_io::load_workbook(path, &p.aliases());
+  EXPECT_TRUE(p.data()->operator==(saved.data));
+  EXPECT_EQ(saved.data.subjects.at(0)->notes, "note 10");
 }
 
 TEST_F(ProjectEdits, MovedPlacementsFollowTheirPeriodAndPlacementsSurviveDataEdits) {

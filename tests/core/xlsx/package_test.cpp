@@ -116,3 +116,69 @@ with zipfile.ZipFile(d + "/ok.xlsx") as src, zipfile.ZipFile(d + "/stored.xlsx",
     EXPECT_EQ(wb->sheet_at(0).value(42, 2), xl::Value{std::string("line 42")}) << file;
   }
 }
+
+// The allowance of all parts bounds one reading of the file: a part read again, by its package or
+// by a copy of it, compressed or stored, spends nothing more of it. A workbook read, let go and
+// copied over and over, as every edit of a long sitting does, never runs out of an allowance of
+// exactly its parts.
+TEST(XlsxPackage, APartReadAgainOrByACopySpendsNothingMoreOfTheAllowanceOfAllParts) {
+  TempDir dir;
+  auto made = xl::Workbook::create();
+  for (std::uint32_t r = 1; r <= 2'000; ++r) {
+    made->sheet_at(0).set_value(r, 1, xl::Value{"line " + std::to_string(r) + " of the notes"});
+    made->sheet_at(0).set_value(r, 2, xl::Value{r * 0.5});
+  }
+  made->add_sheet("Other").set_value(1, 1, xl::Value{std::string("kept")});
+  const auto deflated = dir / "deflated.xlsx";
+  test_support::write_file(deflated, made->save_to_bytes());
+  python(R"PY(
+with zipfile.ZipFile(sys.argv[1]) as src, zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_STORED) as dst:
+    for i in src.infolist(): dst.writestr(i.filename, src.read(i.filename))
+)PY",
+         {deflated.string(), (dir / "stored.xlsx").string()});
+  // The cells of the large sheet, as text.
+  const auto cells = [](xl::Workbook& book) {
+    std::vector<std::string> out;
+    book.sheet_at(0).for_each_cell([&](const xl::Cell& c) {
+      const auto* text = std::get_if<std::string>(&c.value);
+      const auto* number = std::get_if<double>(&c.value);
+      out.push_back(xl::cell_reference(c.row, c.column) + "=" + (text ? *text : number ? xl::number_text(*number) : "?"));
+    });
+    return out;
+  };
+  for (const char* file : {"deflated.xlsx", "stored.xlsx"}) {
+    const std::string bytes = test_support::read_file(dir / file);
+    // The least allowance the file opens with: its parts' declared sizes together.
+    xl::Limits limits;
+    std::uint64_t low = 1, high = std::uint64_t{bytes.size()} * 1'000;
+    while (low < high) {
+      limits.max_total_size = (low + high) / 2;
+      try {
+        xl::Workbook::open_bytes(bytes, file, limits);
+        high = limits.max_total_size;
+      } catch (const xl::XlsxError&) {
+        low = limits.max_total_size + 1;
+      }
+    }
+    limits.max_total_size = low;
+    auto book = xl::Workbook::open_bytes(bytes, file, limits);
+    const std::vector<std::string> expected = cells(*book);
+    ASSERT_EQ(expected.size(), 4'000u) << file;
+    ASSERT_EQ(expected[1], "B1=0.5") << file;
+    for (int round = 0; round < 50; ++round) {
+      try {
+        for (std::size_t i = 0; i < book->sheet_count(); ++i) book->sheet_at(i).release_read();
+        EXPECT_EQ(cells(*book), expected) << file << " " << round;
+        book->sheet_at(0).release_read();
+        auto copy = book->copy();
+        EXPECT_EQ(cells(*copy), expected) << file << " " << round;
+        copy->sheet_at(1).set_value(2, 1, xl::Value{std::int64_t{round}});
+        EXPECT_EQ(xl::Workbook::open_bytes(copy->save_to_bytes())->sheet_at(1).value(2, 1),
+                  xl::Value{std::int64_t{round}});
+        book = std::move(copy);
+      } catch (const xl::XlsxError& e) {
+        FAIL() << file << " round " << round << ": " << e.detail();
+      }
+    }
+  }
+}
