@@ -27,6 +27,12 @@ std::size_t utf16_units(std::string_view text) {
   return units;
 }
 
+// The longest abbreviation the sheet's column takes without a warning.
+std::size_t longest_abbreviation(std::string_view sheet) {
+  const auto& column = excel_schema::sheet(sheet).column("abbreviation");
+  return column.max_length ? static_cast<std::size_t>(*column.max_length) : 0;
+}
+
 }  // namespace
 
 namespace {
@@ -293,27 +299,69 @@ std::optional<Level> level_of(std::string_view text, const ExcelAliases& aliases
   return from_text<Level>(*key);
 }
 
-std::string initials(std::string_view name, std::set<std::string>& taken, std::size_t length) {
+std::string initials(std::string_view name, std::set<std::string>& taken, std::size_t length, std::size_t longest) {
+  longest = std::max(longest, length);
   const std::string stripped = text::strip(name);
   const auto words = text::split_whitespace(stripped);
   std::string base = words.size() >= 2 ? text::left(words.front(), 1) + text::left(words.back(), length - 1)
                                        : text::left(stripped, length);
   if (!base.empty()) base = text::upper(text::left(base, 1)) + text::slice(base, 1, static_cast<std::int64_t>(text::length(base)));
-  std::string candidate = base;
   const auto free = [&taken](const std::string& c) { return taken.count(text::casefold(c)) == 0; };
+  const auto take = [&taken](std::string c) {
+    taken.insert(text::casefold(c));
+    return c;
+  };
   // A name that ends in a number tells itself from its neighbours by it ("Room X0001" beside
-  // "Room X0000"): the start of the base followed by the number's last digits, as few as tell it
-  // apart, before any running number.
+  // "Room X0000"): its abbreviation ends in that number, leading zeros left out as far as a clash
+  // asks for more of them, after the letters the base starts with.
   const std::u32string points = text::decode(stripped);
   std::size_t digits = 0;
   while (digits < points.size() && text::is_decimal_digit(points[points.size() - 1 - digits])) ++digits;
-  const std::size_t base_length = text::length(base);
-  for (std::size_t d = 1; !free(candidate) && d <= digits && d < base_length; ++d)
-    candidate = text::left(base, base_length - d) + text::encode(std::u32string_view(points).substr(points.size() - d));
+  if (digits > 0) {
+    const std::u32string_view number = std::u32string_view(points).substr(points.size() - digits);
+    std::size_t shortest = digits;  // the digits that make its value
+    while (shortest > 1 && text::digit_value(number[digits - shortest]) == 0) --shortest;
+    const std::u32string based = text::decode(base);
+    std::size_t tail = 0;
+    while (tail < based.size() && text::is_decimal_digit(based[based.size() - 1 - tail])) ++tail;
+    const std::u32string_view head = std::u32string_view(based).substr(0, based.size() - tail);
+    // The base itself where its own last digits already are the number.
+    if (tail >= shortest && tail <= digits && std::u32string_view(based).substr(head.size()) == number.substr(digits - tail) &&
+        free(base))
+      return take(base);
+    // The letters before the number: the base's, then the name's own where the base's are taken
+    // ("Room 9" -> "Roo9" beside a room abbreviated "R9").
+    std::u32string own;
+    for (const char32_t c : points.substr(0, points.size() - digits))
+      if (!text::is_space(c)) own += c;
+    if (!own.empty()) own = text::decode(text::upper(text::encode(own.substr(0, 1)))) + own.substr(1);
+    const std::array<std::u32string_view, 2> starts{head, own};
+    const auto made = [&](std::u32string_view letters, std::size_t count) {
+      return text::encode(std::u32string(letters) + std::u32string(number.substr(digits - count)));
+    };
+    // Within the length of the base and then up to the longest the column takes: letters and as
+    // few of the last digits as are free, the number whole before any letter goes...
+    for (const std::u32string_view start : starts)
+      for (std::size_t size = length; size <= longest; ++size)
+        for (std::size_t count = shortest; count <= digits && count < size; ++count)
+          if (size - count <= start.size())
+            if (std::string candidate = made(start.substr(0, size - count), count); free(candidate))
+              return take(std::move(candidate));
+    // ...then the number alone...
+    for (std::size_t size = std::max(length, shortest); size <= std::min(longest, digits); ++size)
+      if (std::string candidate = made({}, size); free(candidate)) return take(std::move(candidate));
+    // ...and where the column has no room for it, the number still whole after the first letters,
+    // longer than the column takes (which the audit warns of), rather than a number of another.
+    for (const std::u32string_view start : starts)
+      for (std::size_t letters = start.empty() ? 0 : 1; letters <= start.size(); ++letters)
+        for (std::size_t count = shortest; count <= digits; ++count)
+          if (std::string candidate = made(start.substr(0, letters), count); free(candidate))
+            return take(std::move(candidate));
+  }
+  std::string candidate = base;
   for (std::int64_t n = 2; !free(candidate); ++n)
     candidate = text::left(base, length - 1) + std::to_string(n);
-  taken.insert(text::casefold(candidate));
-  return candidate;
+  return take(std::move(candidate));
 }
 
 // ---- checking catalog rows ------------------------------------------------------------------------
@@ -548,7 +596,8 @@ Check check(const LoadResult& result, std::string_view sheet, const Rows& rows,
       const FieldValue* abbreviation = fields.find("abbreviation");
       if (empty_value(abbreviation)) {
         const std::size_t length = sheet == ROOMS ? 4 : 3;
-        fields.insert_or_assign("abbreviation", initials(text_of(fields.find("name")), abbreviations, length));
+        fields.insert_or_assign("abbreviation",
+                                initials(text_of(fields.find("name")), abbreviations, length, longest_abbreviation(sheet)));
         row.filled.emplace_back("abbreviation");
       } else {
         abbreviations.insert(text::casefold(text_of(abbreviation)));
@@ -602,7 +651,7 @@ std::pair<std::vector<RawEdit>, std::vector<std::string>> edits(const LoadResult
       Fields room;
       room.insert_or_assign("room_id", id);
       room.insert_or_assign("name", name);
-      room.insert_or_assign("abbreviation", initials(name, abbreviations, 4));
+      room.insert_or_assign("abbreviation", initials(name, abbreviations, 4, longest_abbreviation(ROOMS)));
       room.insert_or_assign("type", std::string("standard"));
       auto step = catalog_edits::add_entity(result, ROOMS, room, aliases, offset_rooms, &plan);
       out.insert(out.end(), std::make_move_iterator(step.begin()), std::make_move_iterator(step.end()));

@@ -118,11 +118,15 @@ std::optional<std::string> enum_value(const ExcelAliases& aliases, std::string_v
 std::optional<Level> level_of(std::string_view text, const ExcelAliases& aliases, const Shown& shown);
 
 // An abbreviation of a name not among `taken` (case-folded texts): the first letter of the first
-// word and the start of the last word, or the start of a single word, first letter raised; on a
-// clash, for a name that ends in digits, its start followed by as few of the last digits as make
-// it free ("Room X0001" -> "RX01" beside "RX00"), else its start followed by 2, 3, ... Adds the
-// case-folded result to `taken`.
-std::string initials(std::string_view name, std::set<std::string>& taken, std::size_t length = 3);
+// word and the start of the last word, or the start of a single word, first letter raised, in
+// `length` characters. A name that ends in a number is abbreviated by the base's first letters and
+// that number, its leading zeros left out as far as the result is free, in `length` characters and
+// then up to `longest` ("Room X0001" -> "RX01" beside "RX00", "Lab 1000" -> "L1000" beside "L100"),
+// the letters given up before a digit, and longer than `longest` where even the number alone has no
+// room. Any other clash: the base's start followed by 2, 3, ... Adds the case-folded result to
+// `taken`.
+std::string initials(std::string_view name, std::set<std::string>& taken, std::size_t length = 3,
+                     std::size_t longest = 0);
 
 // Folded id, name and abbreviation -> id of the entities in list order (the first one wins); blank
 // texts are left out.

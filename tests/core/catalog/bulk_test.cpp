@@ -1,8 +1,11 @@
 #include "core/catalog/bulk.hpp"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "core/base/text.hpp"
+#include "core/school/excel_schema.hpp"
 #include "core/school/short_names.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
@@ -198,9 +201,9 @@ TEST(Bulk, InitialsAvoidTakenAbbreviations) {
   std::set<std::string> rooms;
   const std::vector<std::pair<std::string, std::string>> numbered{
       {"Room X0000", "RX00"}, {"Room X0001", "RX01"}, {"Room X0002", "RX02"}, {"Room X0010", "RX10"},
-      {"Room X0100", "R100"}, {"Room X0100", "RX03"}, {"Lab ٣", "L٣"}, {"Lab ٣", "L٣2"},
+      {"Room X0100", "R100"}, {"Room X0100", "RX100"}, {"Lab ٣", "L٣"}, {"Lab ٣", "Lab٣"},
   };
-  for (const auto& [name, expected] : numbered) EXPECT_EQ(bulk::initials(name, rooms, 4), expected) << name;
+  for (const auto& [name, expected] : numbered) EXPECT_EQ(bulk::initials(name, rooms, 4, 6), expected) << name;
 }
 
 // Teachers DOC_1, DOC_2 and X-9 (rows 2-4, Math taught by DOC_1); subjects Matematicas (MAT_1, with
@@ -221,6 +224,75 @@ Book school() {
     book.row("sections", row, {{"section_id", S(id)}, {"level", S("primary")}, {"grade_name", S("Primero")},
                                {"section", S(letter)}, {"homeroom_id", S("R1")}});
   return book;
+}
+
+// Numbered names pasted one paste after another, as many as pastes hold, are each abbreviated
+// after their own number: every abbreviation is free, ends in the number of its own name (leading
+// zeros aside) and stays within the length of the column wherever the number fits in it.
+TEST(Bulk, PastedNumberedNamesAreAbbreviatedAfterTheirOwnNumbers) {
+  const struct {
+    const char* sheet;
+    const char* prefix;
+    int first, last, width;  // names prefix + first..last, written with at least `width` digits
+  } cases[] = {
+      {"teachers", "Teacher T", 0, 1'999, 4}, {"teachers", "Teacher ", 1, 2'000, 1},
+      {"subjects", "Subject ", 1, 2'000, 1},  {"subjects", "Unit U", 0, 1'999, 4},
+      {"rooms", "Room X", 0, 1'999, 4},       {"rooms", "Lab ", 2, 1'000, 1},  // "lab 1" is the school's
+      {"rooms", "Room ", 1, 2'000, 1},
+  };
+  // The digits that make a number's value: leading zeros left out, one digit at least.
+  const auto value = [](std::string digits) {
+    const std::size_t start = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+    return digits.substr(start);
+  };
+  for (const auto& c : cases) {
+    const std::string sheet = c.sheet;
+    const auto longest =
+        static_cast<std::size_t>(*core::excel_schema::sheet(sheet).column("abbreviation").max_length);
+    std::vector<std::string> names;
+    for (int n = c.first; n <= c.last; ++n) {
+      std::string number = std::to_string(n);
+      number.insert(0, static_cast<std::size_t>(std::max(0, c.width - static_cast<int>(number.size()))), '0');
+      names.push_back(c.prefix + number);
+    }
+    // The project holds what the pastes before added, abbreviations included.
+    Book book = school();
+    std::set<std::string> seen;
+    const auto held = book.load();
+    const auto add = [&seen](const auto& entities) {
+      for (const auto& e : entities) seen.insert(core::text::casefold(e->abbreviation));
+    };
+    add(sheet == "teachers" ? held.data.teachers : std::decay_t<decltype(held.data.teachers)>{});
+    add(sheet == "subjects" ? held.data.subjects : std::decay_t<decltype(held.data.subjects)>{});
+    add(sheet == "rooms" ? held.data.rooms : std::decay_t<decltype(held.data.rooms)>{});
+    const std::string pk = sheet == "teachers" ? "teacher_id" : sheet == "subjects" ? "subject_id" : "room_id";
+    std::uint32_t next_row = 10;
+    for (std::size_t from = 0; from < names.size(); from += bulk::MAX_ROWS) {
+      bulk::Rows rows;
+      for (std::size_t i = from; i < std::min(names.size(), from + bulk::MAX_ROWS); ++i) rows.push_back({names[i]});
+      const auto found = run(book.load(), sheet, rows, cols({"name"}));
+      ASSERT_EQ(found.count(bulk::NEW), static_cast<std::int64_t>(rows.size())) << c.prefix << " from " << from;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string& name = rows[i][0];
+        const std::string abbreviation = text(found.rows[i].fields.find("abbreviation"));
+        EXPECT_TRUE(seen.insert(core::text::casefold(abbreviation)).second) << name << " -> " << abbreviation;
+        const std::string number = name.substr(name.find_last_not_of("0123456789") + 1);
+        const std::size_t digits = abbreviation.size() - abbreviation.find_last_not_of("0123456789") - 1;
+        const std::string own = digits == 0 ? "" : abbreviation.substr(abbreviation.size() - digits);
+        EXPECT_TRUE(digits > 0 && number.ends_with(own) && value(own) == value(number))
+            << name << " -> " << abbreviation;
+        if (value(number).size() <= longest) {
+          EXPECT_LE(core::text::length(abbreviation), longest) << name << " -> " << abbreviation;
+        }
+        std::vector<std::pair<std::string, workbook_fixture::V>> cells{
+            {pk, workbook_fixture::V{text(found.rows[i].fields.find(pk))}},
+            {"name", workbook_fixture::V{name}},
+            {"abbreviation", workbook_fixture::V{abbreviation}}};
+        if (sheet == "rooms") cells.emplace_back("type", type("standard"));
+        book.row(sheet, next_row++, cells);
+      }
+    }
+  }
 }
 
 TEST(Bulk, CheckGivesNewIdsLikeTheProjectsOwn) {
