@@ -971,9 +971,9 @@ TEST_F(MainWindow, TheExportTabShowsTimetablesItIsAskedFor) {
 }
 
 TEST_F(MainWindow, FileMenuStatesFollowTheProjectAndTheRunAndRecentLabelsShowWhole) {
-  // Two recent workbooks in the test's folder, wherever that is: one of a long name, shown whole
-  // where the screen has room for it beside the menu, one as short as the folder allows (the cut
-  // where it has not is the logic's test).
+  // Two recent workbooks in the test's folder, wherever that is: one of a long name and one as
+  // short as the folder allows, each shown whole where the screen has room for it beside the menu
+  // and cut where it has not (every road of the cut is the logic's test).
   const std::string base = std::filesystem::canonical(dir.path()).string() + "/";
   const std::string shorter = base + "a.xlsx";
   const std::string longer = base + std::string(70, 'b') + ".xlsx";
@@ -996,10 +996,24 @@ TEST_F(MainWindow, FileMenuStatesFollowTheProjectAndTheRunAndRecentLabelsShowWho
   EXPECT_EQ(states(), "NNNNDDD");
   EXPECT_EQ(states(), "NNNNDDD");  // opened twice: each workbook still listed once
   ASSERT_EQ(app->recent_menu().entry_count(), 2);
-  ASSERT_GT(app->recent_room(app->header->file_chip->widget()),
-            ui::tk::Font::named(in(), "TkMenuFont").measure(longer));
-  EXPECT_EQ(app->recent_menu().entrycget(0, "-label").str(), longer);
-  EXPECT_EQ(app->recent_menu().entrycget(1, "-label").str(), shorter);
+  // Whole where the room beside the menu takes the path, else the end of its folder after an
+  // ellipsis and the name whole, in the room: which of them depends on how long the folder is.
+  const int room = app->recent_room(app->header->file_chip->widget());
+  const std::string menu_font = app->recent_menu().cget_str("-font");
+  const ui::tk::Font font = ui::tk::Font::named(in(), menu_font.empty() ? std::string("TkMenuFont") : menu_font);
+  const std::string ellipsis = core::i18n::t("format.ellipsis");
+  for (const auto& [index, path] : {std::pair{0, longer}, std::pair{1, shorter}}) {
+    const std::string label = app->recent_menu().entrycget(index, "-label").str();
+    if (font.measure(path) <= room) {
+      EXPECT_EQ(label, path);
+      continue;
+    }
+    const std::string name = std::filesystem::path(path).filename().string();
+    ASSERT_LT(font.measure(name), room) << "the name alone has room in any test folder";
+    EXPECT_TRUE(label.starts_with(ellipsis) && label.ends_with("/" + name)) << label;
+    EXPECT_TRUE(path.ends_with(label.substr(ellipsis.size()))) << label;
+    EXPECT_LE(font.measure(label), room) << label;
+  }
   const struct {
     int index;
     const char* key;
