@@ -1256,6 +1256,27 @@ void Auditor::workbook() {
                                  "orphans", orphans);
         add(std::move(issue));
       }
+      // A stored placement names its rooms: one naming a room that is not in the school is not put
+      // there (the timetable and the exports take the rooms its class gives).
+      std::set<std::string> rooms;
+      for (const auto& room : data_->rooms) rooms.insert(room->id);
+      std::vector<std::string> missing;
+      std::int64_t naming = 0;
+      for (const auto& placement : data_->placements) {
+        bool names_missing = false;
+        for (const std::string* room : {&placement->room_id, placement->aux_room_id ? &*placement->aux_room_id : nullptr}) {
+          if (!room || room->empty() || rooms.count(*room)) continue;
+          names_missing = true;
+          if (std::find(missing.begin(), missing.end(), *room) == missing.end()) missing.push_back(*room);
+        }
+        if (names_missing) ++naming;
+      }
+      if (naming != 0) {
+        AuditIssue issue = finding("AUD-W23", WARNING, "audit.W23.message");
+        issue.params = params_of("count", naming, "placed", static_cast<std::int64_t>(data_->placements.size()),
+                                 "rooms", join(missing, ", "));
+        add(std::move(issue));
+      }
     }
   }
 

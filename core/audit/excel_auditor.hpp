@@ -163,7 +163,8 @@ class Auditor {
   // Sections that share a short name (AUD-W19).
   void short_names();
   // The workbook as a file: the logo (AUD-W13, AUD-W07), malformed text (AUD-W21), hidden values
-  // cut to fit a cell (AUD-W20), the stored timetable (AUD-I01 or AUD-W10), sheet languages (AUD-W11), hidden sheets (AUD-I02), unknown headers (AUD-I03) and the
+  // cut to fit a cell (AUD-W20), the stored timetable (AUD-I01 or AUD-W10) and its placements in
+  // rooms that do not exist (AUD-W23), sheet languages (AUD-W11), hidden sheets (AUD-I02), unknown headers (AUD-I03) and the
   // workbook's language (AUD-I04, always once).
   void workbook();
 

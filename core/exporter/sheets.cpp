@@ -245,13 +245,19 @@ SheetBuilder::SheetBuilder(const SchoolData& data, const std::vector<Ref<Placeme
     if (ordered_[row->second]->is_break || !school_days_.count(pl->day)) continue;
     seen_.insert(block.id);
 
+    // A stored room that is no room of the school (the import check reports it) is not printed as
+    // one: the class's own room is.
+    const auto room_of = [&](const std::string& stored, const std::optional<std::string>& own) {
+      return find(rooms_, stored) || !own ? stored : *own;
+    };
     Placed entry{pl, &block, lesson, row->second, {}, std::nullopt};
-    entry.parts.push_back({subject, find(teachers_, lesson->teacher_id), pl->room_id,
+    entry.parts.push_back({subject, find(teachers_, lesson->teacher_id), room_of(pl->room_id, data.effective_room_id(*lesson)),
                            lesson->is_split ? lesson->effective_group_1_label() : std::string()});
     if (lesson->is_split) {
       const Subject* aux = find_opt(subjects_, lesson->aux_subject_id);
       entry.parts.push_back({aux ? aux : subject, find_opt(teachers_, lesson->aux_teacher_id),
-                             (pl->aux_room_id && !pl->aux_room_id->empty()) ? *pl->aux_room_id : pl->room_id,
+                             room_of((pl->aux_room_id && !pl->aux_room_id->empty()) ? *pl->aux_room_id : pl->room_id,
+                                     data.effective_aux_room_id(*lesson)),
                              lesson->effective_group_2_label()});
     }
     if (const Section* lesson_section = find(sections_, lesson->section_id))

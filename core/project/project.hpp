@@ -519,6 +519,7 @@ class Project {
   void install_reread(std::unique_ptr<LoadResult> fresh, std::vector<RawEdit> all);
   void replace_placement(Ref<Placement>& record, Ref<Placement> changed);
   void rename_rooms(const DataBatch& batch, bool forward);
+  void follow_lesson_rooms(const SchoolData& before);
   void move_placements(const DataBatch& batch, bool forward);
   void set_rule_settings(const std::vector<SettingChange>& changes, bool forward);
   void data_changed();

@@ -182,6 +182,50 @@ void Project::rename_rooms(const DataBatch& batch, bool forward) {
     for (auto it = batch.rooms.rbegin(); it != batch.rooms.rend(); ++it) rename(it->second, it->first);
 }
 
+namespace {
+
+// The rooms the blocks of each lesson meet in, as the timetable places them: the lesson's own, its
+// subject's or its section's homeroom, and for a split lesson its second group's.
+using LessonRooms = std::map<std::string, std::pair<std::string, std::optional<std::string>>>;
+
+LessonRooms lesson_rooms(const SchoolData& data) {
+  LessonRooms out;
+  for (const auto& lesson : data.lessons)
+    out.try_emplace(lesson->id, data.effective_room_id(*lesson).value_or(""), data.effective_aux_room_id(*lesson));
+  return out;
+}
+
+// What the rooms of the lessons depend on, kept across an edit (the records are shared, not copied).
+SchoolData room_basis(const SchoolData& data) {
+  SchoolData out;
+  out.lessons = data.lessons;
+  out.subjects = data.subjects;
+  out.sections = data.sections;
+  return out;
+}
+
+}  // namespace
+
+// A placement is in the rooms of its block: where an edit of the school changed the rooms a
+// lesson meets in (its room deleted, moved to another, its section's homeroom changed), the
+// placements that were in the lesson's rooms go with them.
+void Project::follow_lesson_rooms(const SchoolData& before) {
+  const LessonRooms was = lesson_rooms(before), now = lesson_rooms(result_->data);
+  for (auto& p : result_->data.placements) {
+    const auto parts = block_id_parts(p->block_id);
+    if (!parts) continue;
+    const auto old_rooms = was.find(std::string(parts->first)), new_rooms = now.find(std::string(parts->first));
+    if (old_rooms == was.end() || new_rooms == now.end() || old_rooms->second == new_rooms->second) continue;
+    const bool main = p->room_id == old_rooms->second.first && p->room_id != new_rooms->second.first;
+    const bool aux = p->aux_room_id == old_rooms->second.second && p->aux_room_id != new_rooms->second.second;
+    if (!main && !aux) continue;
+    replace_placement(p, modified(p, [&](Placement& x) {
+                        if (main) x.room_id = new_rooms->second.first;
+                        if (aux) x.aux_room_id = new_rooms->second.second;
+                      }));
+  }
+}
+
 void Project::move_placements(const DataBatch& batch, bool forward) {
   if (batch.moved.empty()) return;
   std::map<std::string, std::pair<std::string, std::string>> moves;  // the last triple of a block wins
@@ -218,7 +262,9 @@ bool Project::apply_data_edit(std::vector<RawEdit> edits, std::vector<std::pair<
   const bool measured = may_cross_save_limit(before, batch.edits);
   auto fresh = reread(*result_, all, &batch.edits, measured);
   if (measured) refuse_over_save_limit(before, *fresh);
+  const SchoolData school_before = room_basis(result_->data);
   install_reread(std::move(fresh), std::move(all));
+  follow_lesson_rooms(school_before);
   rename_rooms(batch, true);
   move_placements(batch, true);
   step_onto(data_steps_);
@@ -269,7 +315,9 @@ bool Project::apply_chained_edit(std::vector<RawEdit> first,
     throw;
   }
   if (chained.empty()) return false;
+  const SchoolData school_before = room_basis(result_->data);
   install_reread(std::move(step), joined(edits_, chained));
+  follow_lesson_rooms(school_before);
   DataBatch batch{std::move(chained), {}, {}, {}, std::move(moved)};
   move_placements(batch, true);
   step_onto(data_steps_);
@@ -297,7 +345,9 @@ bool Project::undo_data() {
   if (!batch.edits.empty()) {
     std::vector<RawEdit> all = edits_of(batches_, batches_.size() - 1);
     auto fresh = reread(*result_, all, nullptr);
+    const SchoolData school_before = room_basis(result_->data);
     install_reread(std::move(fresh), std::move(all));
+    follow_lesson_rooms(school_before);
   }
   set_rule_settings(batch.settings, false);
   rename_rooms(batch, false);
@@ -317,7 +367,9 @@ bool Project::redo_data() {
   if (!batch.edits.empty()) {
     std::vector<RawEdit> all = joined(edits_, batch.edits);
     auto fresh = reread(*result_, all, &batch.edits);
+    const SchoolData school_before = room_basis(result_->data);
     install_reread(std::move(fresh), std::move(all));
+    follow_lesson_rooms(school_before);
   }
   set_rule_settings(batch.settings, true);
   rename_rooms(batch, true);

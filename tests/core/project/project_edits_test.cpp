@@ -1,17 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/base/logging.hpp"
-#include "core/xlsx/workbook.hpp"
+#include "core/catalog/catalog_edits.hpp"
+#include "core/catalog/class_plan.hpp"
+#include "core/exporter/sheets.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
+#include "core/samples/demos.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/solver/manual_edit.hpp"
+#include "core/solver/solver.hpp"
+#include "core/xlsx/workbook.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
@@ -566,4 +575,262 @@ TEST_F(ProjectEdits, RefusedManualEditsChangeNothing) {
 }
 
 }  // namespace project_edits_test
+}  // namespace core::project
+
+// Deleting a room, a teacher, a subject or a section of a solved school in every mode the school
+// allows: afterwards nothing of the school or of its timetable names what is gone (a placement
+// stays in the rooms its class now meets in), the placed blocks the question says leave the
+// timetable are exactly those that do, and a save and a reopen keep it so.
+namespace core::project {
+namespace deleted_records_test {
+
+namespace fs = std::filesystem;
+namespace ce = catalog_edits;
+using test_support::TempDir;
+
+// Every reference of the school and of its timetable to a record it does not hold, as
+// "what: id"; and every placement in force whose rooms are not those its class meets in.
+std::vector<std::string> dangling(const SchoolData& data, const std::vector<Ref<Placement>>& in_force) {
+  std::set<std::string> teachers, subjects, rooms, sections;
+  for (const auto& x : data.teachers) teachers.insert(x->id);
+  for (const auto& x : data.subjects) subjects.insert(x->id);
+  for (const auto& x : data.rooms) rooms.insert(x->id);
+  for (const auto& x : data.sections) sections.insert(x->id);
+  std::vector<std::string> out;
+  const auto need = [&](const std::set<std::string>& known, const std::optional<std::string>& id, const std::string& what) {
+    if (id && !id->empty() && *id != ANY_TEACHER && !known.count(*id)) out.push_back(what + ": " + *id);
+  };
+  for (const auto& l : data.lessons) {
+    const std::string at = "lesson " + l->id;
+    need(sections, l->section_id, at + " section");
+    need(subjects, l->subject_id, at + " subject");
+    need(teachers, l->teacher_id, at + " teacher");
+    need(subjects, l->aux_subject_id, at + " second subject");
+    need(teachers, l->aux_teacher_id, at + " second teacher");
+    need(rooms, l->room_id, at + " room");
+    need(rooms, l->aux_room_id, at + " second room");
+  }
+  for (const auto& s : data.sections) {
+    need(rooms, s->homeroom_id, "section " + s->id + " homeroom");
+    need(teachers, s->homeroom_teacher_id, "section " + s->id + " homeroom teacher");
+  }
+  for (const auto& s : data.subjects) need(rooms, s->required_room_id, "subject " + s->id + " room");
+  for (const auto& p : data.placements) {
+    need(rooms, p->room_id, "placement " + p->block_id + " room");
+    need(rooms, p->aux_room_id, "placement " + p->block_id + " second room");
+  }
+  std::set<std::string> blocks;
+  for (const auto& b : data.blocks()) blocks.insert(b.id);
+  for (const auto& p : in_force) {
+    if (!blocks.count(p->block_id)) {
+      out.push_back("placement in force of no block: " + p->block_id);
+      continue;
+    }
+    const auto parts = block_id_parts(p->block_id);
+    for (const auto& l : data.lessons) {
+      if (!parts || l->id != parts->first) continue;
+      if (p->room_id != data.effective_room_id(*l).value_or("") ||
+          (l->is_split && p->aux_room_id != data.effective_aux_room_id(*l)))
+        out.push_back("placement " + p->block_id + " in " + p->room_id + " while its class meets in " +
+                      data.effective_room_id(*l).value_or("no room"));
+      break;
+    }
+  }
+  return out;
+}
+
+std::set<std::string> placed_blocks(const Project& p) {
+  std::set<std::string> out;
+  for (const auto& placement : p.placements()) out.insert(placement->block_id);
+  return out;
+}
+
+class DeletedRecords : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    logging::set_stderr_enabled(false);
+    school_dir_ = new TempDir;
+    const test_support::ScopedEnv data("PELANTRO_DATA_DIR", (school_dir_->path() / "data").string());
+    const fs::path path = school_dir_->path() / "school.pelantro.xlsx";
+    demos::write(demos::ADVANCED, "en", path);
+    Project p;
+    p.open(path);
+    p.audit_before_solve();
+    p.apply_solution(solver::solve(*p.data(), solver::SolverConfig::for_mode("fast", 5)));
+    p.save();
+    school_ = path;
+  }
+  static void TearDownTestSuite() {
+    delete school_dir_;
+    school_dir_ = nullptr;
+    logging::set_stderr_enabled(true);
+    i18n::set_institution("school");
+    i18n::set_level_names({});
+  }
+  void TearDown() override {
+    i18n::set_institution("school");
+    i18n::set_level_names({});
+  }
+
+  static inline TempDir* school_dir_ = nullptr;
+  static inline fs::path school_;
+  TempDir dir;
+  test_support::ScopedEnv data_dir{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
+};
+
+TEST_F(DeletedRecords, NoDeleteLeavesAClassOrAPlacementNamingWhatIsGone) {
+  struct Case {
+    std::string sheet, id, mode;
+    std::optional<std::string> replacement;
+  };
+  std::vector<Case> cases;
+  {
+    Project p;
+    p.open(school_);
+    ASSERT_TRUE(dangling(*p.data(), p.placements()).empty());
+    ASSERT_FALSE(p.placements().empty());
+    std::mt19937 random(168);
+    for (const std::string sheet : {"rooms", "teachers", "subjects", "sections"}) {
+      // The records of the sheet that classes use and the school lets go, three of them at random.
+      std::vector<std::string> ids = ce::ids(*p.result(), sheet), deletable;
+      for (const auto& id : ids) {
+        const ce::Dependents found = ce::dependents(*p.result(), sheet, id);
+        if (!ce::modes(sheet, found).empty() && (!found.lessons.empty() || !found.changed.empty())) deletable.push_back(id);
+      }
+      std::shuffle(deletable.begin(), deletable.end(), random);
+      deletable.resize(std::min<std::size_t>(deletable.size(), 3));
+      ASSERT_FALSE(deletable.empty()) << sheet;
+      for (const auto& id : deletable)
+        for (const std::string_view mode : ce::modes(sheet, ce::dependents(*p.result(), sheet, id))) {
+          std::optional<std::string> replacement;
+          if (mode == ce::REASSIGN) {
+            std::vector<std::string> others;
+            for (const auto& other : ids)
+              if (other != id) others.push_back(other);
+            replacement = others.at(std::uniform_int_distribution<std::size_t>(0, others.size() - 1)(random));
+          }
+          cases.push_back({sheet, id, std::string(mode), replacement});
+        }
+    }
+  }
+  std::set<std::string> modes_met;
+  for (const Case& c : cases) {
+    const std::string name = c.sheet + " " + c.id + " " + c.mode + (c.replacement ? " to " + *c.replacement : "");
+    const fs::path path = dir.path() / "case.pelantro.xlsx";
+    fs::remove(path);
+    fs::copy_file(school_, path);
+    Project p;
+    p.open(path);
+    std::vector<workbook_fixes::RawEdit> edits;
+    try {
+      edits = ce::delete_entity(*p.result(), c.sheet, c.id, p.aliases(), c.mode, c.replacement);
+    } catch (const class_plan::GroupsError&) {
+      continue;  // refused as every edit that would break a split class is
+    }
+    ASSERT_FALSE(edits.empty()) << name;
+    modes_met.insert(c.sheet + " " + c.mode);
+    std::set<std::string> displaced;
+    for (const auto& placement : p.displaced()) displaced.insert(placement->block_id);
+    const std::set<std::string> said =
+        ce::placements_lost(*p.result(), c.sheet, c.id, c.mode, c.replacement, displaced, p.late_blocks());
+    const std::set<std::string> before = placed_blocks(p);
+    ASSERT_TRUE(p.apply_data_edit(edits)) << name;
+
+    EXPECT_EQ(dangling(*p.data(), p.placements()), std::vector<std::string>{}) << name;
+    std::set<std::string> left;
+    const std::set<std::string> after = placed_blocks(p);
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::inserter(left, left.end()));
+    EXPECT_EQ(left, said) << name << ": the question names what leaves the timetable";
+
+    p.save();
+    Project reopened;
+    reopened.open(path);
+    EXPECT_EQ(dangling(*reopened.data(), reopened.placements()), std::vector<std::string>{}) << name << ", reopened";
+    EXPECT_EQ(placed_blocks(reopened), after) << name << ", reopened";
+    ASSERT_TRUE(reopened.report());
+    EXPECT_TRUE(reopened.report()->with_code("AUD-W23").empty()) << name << ", reopened";
+  }
+  // Every mode of every kind met at least once.
+  EXPECT_EQ(modes_met, (std::set<std::string>{"rooms reassign", "rooms clear", "teachers reassign", "teachers cascade",
+                                              "subjects cascade", "sections cascade"}));
+}
+
+// A room delete undone puts the placements back in the room, and done again moves them once more.
+TEST_F(DeletedRecords, UndoAndRedoOfARoomDeleteMoveThePlacementsWithTheClasses) {
+  const fs::path path = dir.path() / "case.pelantro.xlsx";
+  fs::copy_file(school_, path);
+  Project p;
+  p.open(path);
+  // A room with classes that the school lets go (no split class then left without a room for both groups).
+  std::string room;
+  std::vector<workbook_fixes::RawEdit> edits;
+  for (const auto& id : ce::ids(*p.result(), "rooms")) {
+    const auto found = ce::dependents(*p.result(), "rooms", id);
+    if (found.lessons.empty() || !found.safe()) continue;
+    try {
+      edits = ce::delete_entity(*p.result(), "rooms", id, p.aliases(), ce::CLEAR);
+    } catch (const class_plan::GroupsError&) {
+      continue;
+    }
+    room = id;
+    break;
+  }
+  ASSERT_FALSE(room.empty());
+  const auto rooms_of = [&] {
+    std::vector<std::string> out;
+    for (const auto& placement : p.data()->placements) out.push_back(placement->room_id + "/" + placement->aux_room_id.value_or(""));
+    return out;
+  };
+  const std::vector<std::string> at_first = rooms_of();
+  ASSERT_NE(std::find_if(at_first.begin(), at_first.end(), [&](const std::string& r) { return r.find(room) != std::string::npos; }),
+            at_first.end());
+  ASSERT_TRUE(p.apply_data_edit(edits));
+  const std::vector<std::string> deleted = rooms_of();
+  EXPECT_EQ(dangling(*p.data(), p.placements()), std::vector<std::string>{});
+  ASSERT_TRUE(p.undo_data());
+  EXPECT_EQ(rooms_of(), at_first);
+  EXPECT_EQ(dangling(*p.data(), p.placements()), std::vector<std::string>{});
+  ASSERT_TRUE(p.redo_data());
+  EXPECT_EQ(rooms_of(), deleted);
+}
+
+// A stored placement naming a room the school does not hold is reported by the import check, and
+// the exports print the room its class meets in, never the one that is gone.
+TEST(StoredPlacementRooms, APlacementInARoomThatDoesNotExistIsAFindingAndNeverPrinted) {
+  logging::set_stderr_enabled(false);
+  TempDir dir;
+  const test_support::ScopedEnv data_dir("PELANTRO_DATA_DIR", (dir.path() / "data").string());
+  const fs::path path = project_fixture::write_school(
+      dir.path() / "school.pelantro.xlsx",
+      project_fixture::Variant{.grid = {{"L1#1", "mon", "P1", "GONE"}, {"L1#2", "tue", "P1", "R1"}, {"L2#1", "mon", "P2", "R2"}},
+                               .lab = true});
+  Project p;
+  p.open(path);
+  ASSERT_TRUE(p.report());
+  const auto found = p.report()->with_code("AUD-W23");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found.front().severity, audit_types::WARNING);
+  EXPECT_EQ(found.front().params["count"], 1);
+  EXPECT_EQ(found.front().params["placed"], 3);
+  EXPECT_EQ(found.front().params["rooms"], "GONE");
+  EXPECT_EQ(p.placed_blocks(), 3);
+
+  const auto printed_rooms = [&](exporter::sheets::SheetKind kind) {
+    std::set<std::string> out;
+    for (const auto& sheet : exporter::sheets::build_sheets(*p.data(), p.placements(), kind)) {
+      if (kind == exporter::sheets::SheetKind::ROOM && !sheet->cells.empty()) out.insert(sheet->key);
+      for (const auto& [slot, cell] : sheet->cells)
+        for (const auto& part : cell.parts) out.insert(part.line2 + "|" + part.line3);
+    }
+    return out;
+  };
+  for (const auto kind : {exporter::sheets::SheetKind::GRADE, exporter::sheets::SheetKind::TEACHER, exporter::sheets::SheetKind::ROOM})
+    for (const auto& text : printed_rooms(kind)) EXPECT_EQ(text.find("GONE"), std::string::npos) << text;
+  // L1#1 is printed in R1, the room its class meets in.
+  const auto r1 = exporter::sheets::build_sheet(*p.data(), p.placements(), exporter::sheets::SheetKind::ROOM, "R1");
+  EXPECT_EQ(r1->cells.size(), 2u);
+  logging::set_stderr_enabled(true);
+}
+
+}  // namespace deleted_records_test
 }  // namespace core::project
