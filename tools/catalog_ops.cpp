@@ -1,15 +1,21 @@
 #include "tools/catalog_ops.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
 
 #include "core/catalog/catalog_rules.hpp"
+#include "core/catalog/catalog_stats.hpp"
 #include "core/catalog/teacher_assign.hpp"
+#include "core/school/excel_schema.hpp"
 #include "core/workbook/assets.hpp"
 #include "core/workbook/excel_values.hpp"
 #include "tools/dev.hpp"
+#include "ui/views/catalog/catalog_commands_logic.hpp"
+#include "ui/views/catalog/catalog_rows_logic.hpp"
+#include "ui/views/grades_classes/assign_teachers_logic.hpp"
 
 namespace dev::catalog_ops {
 
@@ -224,6 +230,8 @@ std::optional<Json> query(const core::excel_io::LoadResult& result, const Op& op
   return std::nullopt;
 }
 
+std::map<core::teacher_assign::Pair, std::string> chosen_teachers(const Op& op);
+
 std::vector<core::workbook_fixes::RawEdit> edit(const core::excel_io::LoadResult& result,
                                                 const core::excel_aliases::ExcelAliases& aliases, const Op& op,
                                                 ce::ColumnPlan& plan, Outcome& outcome) {
@@ -284,18 +292,88 @@ std::vector<core::workbook_fixes::RawEdit> edit(const core::excel_io::LoadResult
   }
   if (op.name == "assign_teachers") {
     arity(op, 1, 1);
-    const Json value = json_arg(op, 0, "a map of \"SECTION|SUBJECT\" to teacher");
-    if (!value.is_object()) throw UsageError("assign_teachers takes a JSON object {\"SECTION|SUBJECT\": TEACHER}");
-    std::map<core::teacher_assign::Pair, std::string> chosen;
-    for (const auto& [key, teacher] : value.items()) {
-      const auto bar = key.find('|');
-      if (bar == std::string::npos || !teacher.is_string())
-        throw UsageError("assign_teachers maps \"SECTION|SUBJECT\" to a teacher id: " + key);
-      chosen[{key.substr(0, bar), key.substr(bar + 1)}] = teacher.get<std::string>();
-    }
-    return core::teacher_assign::edits(result, aliases, chosen, &plan);
+    return core::teacher_assign::edits(result, aliases, chosen_teachers(op), &plan);
   }
   throw UsageError("unknown operation " + op.name);
+}
+
+// The pairs and teachers of an assign_teachers operation.
+std::map<core::teacher_assign::Pair, std::string> chosen_teachers(const Op& op) {
+  const Json value = json_arg(op, 0, "a map of \"SECTION|SUBJECT\" to teacher");
+  if (!value.is_object()) throw UsageError("assign_teachers takes a JSON object {\"SECTION|SUBJECT\": TEACHER}");
+  std::map<core::teacher_assign::Pair, std::string> chosen;
+  for (const auto& [key, teacher] : value.items()) {
+    const auto bar = key.find('|');
+    if (bar == std::string::npos || !teacher.is_string())
+      throw UsageError("assign_teachers maps \"SECTION|SUBJECT\" to a teacher id: " + key);
+    chosen[{key.substr(0, bar), key.substr(bar + 1)}] = teacher.get<std::string>();
+  }
+  return chosen;
+}
+
+// The sheet's title in the workbook, its key when the workbook does not have it.
+std::string title_of(const core::excel_io::LoadResult& result, std::string_view sheet) {
+  const auto* source = result.source.sheets.find(std::string(sheet));
+  return source ? source->title : std::string(sheet);
+}
+
+// Why the window would refuse the operation on this reading, with the checks its screens make
+// before the same change; "" when it would make it.
+std::string refusal(const core::excel_io::LoadResult& result, const Op& op) {
+  namespace cc = ui::views::catalog_commands;
+  namespace cr = ui::views::catalog_rows;
+  namespace assign = ui::views::assign_teachers;
+  if (op.name == "rename_id") {
+    const std::string &sheet = text_arg(op, 0, "a sheet"), &old = text_arg(op, 1, "the old id"),
+                      &now = text_arg(op, 2, "the new id");
+    if (now == old) return "the new id is the id it has";
+    return cc::id_problem(sheet, now, ce::ids(result, sheet), old);
+  }
+  if (op.name == "add_entity") {
+    const std::string& sheet = text_arg(op, 0, "a sheet");
+    const auto key = core::excel_schema::sheet(sheet).pk;
+    const auto fields = field_map(json_arg(op, 1, "a map of fields"));
+    const FieldValue* id = key ? fields.find(std::string(*key)) : nullptr;
+    const auto* text = id ? std::get_if<std::string>(id) : nullptr;
+    if (!text) return {};
+    return cc::id_problem(sheet, *text, ce::ids(result, sheet), std::nullopt);
+  }
+  if (op.name == "delete_entity") {
+    const std::string &sheet = text_arg(op, 0, "a sheet"), &id = text_arg(op, 1, "an id");
+    const std::string mode = op.args.size() > 2 ? text_arg(op, 2, "a mode") : std::string(ce::CASCADE);
+    const ce::Dependents found = ce::dependents(result, sheet, id);
+    // The question the window asks names what keeps it from being deleted.
+    if (!found.safe())
+      return cr::joined(cr::delete_lines(id, id, found, title_of(result, ce::LESSONS), title_of(result, ce::AVAILABILITY), 0));
+    const std::vector<std::string_view> allowed = ce::modes(sheet, found);
+    if (std::find(allowed.begin(), allowed.end(), mode) == allowed.end()) {
+      std::string offered;
+      for (const std::string_view way : allowed) offered += (offered.empty() ? "" : ", ") + std::string(way);
+      return "the mode " + mode + " is not one the window offers for it (" + offered + ")";
+    }
+    if (mode == ce::REASSIGN) {
+      if (op.args.size() < 4 || text_arg(op, 3, "a replacement").empty()) return "reassign needs a replacement";
+      if (text_arg(op, 3, "a replacement") == id) return "the replacement is the one deleted";
+    }
+    return {};
+  }
+  if (op.name == "assign_teachers") {
+    const auto chosen = chosen_teachers(op);
+    const std::vector<assign::AssignRow> rows =
+        assign::assign_rows(result.data, core::teacher_assign::propose(result.data),
+                            core::catalog_stats::teacher_load(result.data), [](const std::string& id) { return id; });
+    // Only a teacher a row offers (or none) is written, as the dialog's answer is.
+    const assign::Answer accepted = assign::accepted(rows, chosen);
+    for (const auto& [key, teacher] : chosen) {
+      const std::string pair = key.first + "|" + key.second;
+      const auto kept = accepted.find(key);
+      if (kept == accepted.end()) return "no class of " + pair + " waits for a teacher";
+      if (kept->second != teacher) return "the teacher " + teacher + " is not one offered for " + pair;
+    }
+    if (!assign::names_a_teacher(accepted)) return "it names no teacher";
+    return {};
+  }
+  return {};
 }
 
 // The entities an edit operation names as there to be changed, as (sheet, id).
@@ -343,7 +421,7 @@ std::vector<Op> parse_ops(const std::vector<std::string>& args) {
 }
 
 Outcome run(const core::excel_io::LoadResult& result, const core::excel_aliases::ExcelAliases& aliases,
-            const std::vector<Op>& ops) {
+            const std::vector<Op>& ops, bool window_checks) {
   Outcome outcome;
   // The reading the next operation works on: the workbook as read, then as the operations so far
   // left it (a copy of the workbook held, read again with each one's edits, as the window reads
@@ -358,8 +436,23 @@ Outcome run(const core::excel_io::LoadResult& result, const core::excel_aliases:
     }
     ce::ColumnPlan plan(current, aliases);
     auto edits = edit(current, aliases, op, plan, outcome);
+    bool known = true;
     for (const auto& [sheet, id] : named_entities(op))
-      if (!ce::row_of(current, sheet, id)) outcome.unknown.push_back(sheet + " " + id);
+      if (!ce::row_of(current, sheet, id)) {
+        outcome.unknown.push_back(sheet + " " + id);
+        known = false;
+      }
+    if (window_checks && known) {
+      std::string reason = refusal(current, op);
+      if (reason.empty() && edits.empty()) reason = "it changes nothing";
+      if (!reason.empty()) {
+        const auto place = static_cast<std::size_t>(&op - ops.data()) + 1;
+        std::replace(reason.begin(), reason.end(), '\n', ' ');
+        if (reason.back() != '.') reason += '.';
+        throw Refused((ops.size() > 1 ? "operation " + std::to_string(place) + " (" + op.name + ")" : op.name) +
+                      " is refused: " + reason + " Nothing was written.");
+      }
+    }
     outcome.edits.insert(outcome.edits.end(), edits.begin(), edits.end());
     if (&op == &ops.back() || edits.empty()) continue;
     if (after) {

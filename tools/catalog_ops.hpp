@@ -3,6 +3,7 @@
 // commands: one operation given on the command line, or a batch of them from a JSON file, each
 // run on the workbook as the ones before it left it.
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,13 +36,22 @@ struct Outcome {
 // JSON list of [name, argument...] lists, edit operations only).
 std::vector<Op> parse_ops(const std::vector<std::string>& args);
 
+// An operation the window would refuse: what it names (its place in the batch, its name) and why.
+struct Refused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // Runs the operations in order, each on the workbook read again with the edits of the ones before
 // it (as the window applies one action after another: the rows a delete takes away are gone for
 // the next operation); the edits of all of them joined, to be applied in that order to the
 // workbook as read. A query operation is allowed only alone. Throws dev::UsageError for unknown
 // operations and wrong arguments, and what the operations and reading the workbook again throw.
+// With `window_checks`, an operation is first judged by the checks the window's screens make
+// before the same change (an identifier in use, a delete the school blocks or a mode it does not
+// offer, a teacher the assign dialog does not offer, a change that changes nothing): the first
+// refused one throws Refused.
 Outcome run(const core::excel_io::LoadResult& result, const core::excel_aliases::ExcelAliases& aliases,
-            const std::vector<Op>& ops);
+            const std::vector<Op>& ops, bool window_checks = false);
 
 nlohmann::ordered_json edit_json(const core::workbook_fixes::RawEdit& edit);
 

@@ -329,7 +329,7 @@ TEST(DevCatalogEdits, ABatchOfDeletesIsTheDeletesOneByOne) {
        {{"teachers", "DOC_RSOLIS", "reassign", "DOC_YOLANDA"},
         {"subjects", "MAT_MUS", "cascade"},
         {"teachers", "DOC_JESTRADA", "cascade"},
-        {"rooms", "AULA_COMP", "clear"}},
+        {"rooms", "AULA_COMP", "cascade"}},
        {"DOC_RSOLIS", "DOC_JESTRADA"}},
   };
   // The school as the sheets give it: the stored timetable and the meta stamped on saving aside.
@@ -456,6 +456,65 @@ TEST(DevCatalogEdits, ApplyingAnEditOfAMissingEntityFailsAndWritesNothing) {
   test_support::write_file(dir / "ops.json", R"([["rename_id", "teachers", "T2", "T3"], ["set_field", "teachers", "T3", "name", "Tres"]])");
   EXPECT_GT(dev_json({"catalog-apply", path, out, "--ops", (dir / "ops.json").string()})["edits"].get<int>(), 0);
   EXPECT_TRUE(fs::exists(out));
+}
+
+// What the window refuses the tool refuses too, with the window's own checks: an id in use, a
+// delete the school blocks or a mode it does not offer, a teacher the assign dialog does not offer
+// or a class that waits for none (the dialog lists only those), a change that changes nothing. The exit is not 0, the error
+// names the operation and why, and nothing is written; in a batch, one refused step refuses all.
+TEST(DevCatalogEdits, ApplyingWhatTheWindowRefusesFailsAndWritesNothing) {
+  TempDir dir;
+  const std::string demo = (dir / "demo.xlsx").string(), out = (dir / "out.xlsx").string();
+  ASSERT_EQ(test_support::run_dev({"demo", "build", "intermediate", "en", demo}).status, 0);
+  struct Case {
+    const char* name;
+    Json ops;
+    std::vector<std::string> named;  // what the error names
+  };
+  const std::vector<Case> cases{
+      {"a rename to an id in use", Json::parse(R"([["rename_id", "teachers", "DOC_YOLANDA", "DOC_RSOLIS"]])"),
+       {"rename_id", "DOC_RSOLIS"}},
+      {"a rename to the id it has", Json::parse(R"([["rename_id", "teachers", "DOC_YOLANDA", "DOC_YOLANDA"]])"),
+       {"rename_id"}},
+      {"an added id in use", Json::parse(R"([["add_entity", "rooms", {"room_id": "AULA_5A", "name": "Otra"}]])"),
+       {"add_entity", "AULA_5A"}},
+      {"a teacher for a class that waits for none", Json::parse(R"([["assign_teachers", {"5.A|MAT_MATH": "DOC_NOPE"}]])"),
+       {"assign_teachers", "5.A|MAT_MATH"}},
+      {"a homeroom deleted", Json::parse(R"([["delete_entity", "rooms", "AULA_5A", "cascade"]])"), {"delete_entity"}},
+      {"a mode not offered", Json::parse(R"([["delete_entity", "teachers", "DOC_JESTRADA", "bogusmode"]])"),
+       {"delete_entity", "bogusmode"}},
+      {"a teacher given to herself", Json::parse(R"([["delete_entity", "teachers", "DOC_JESTRADA", "reassign", "DOC_JESTRADA"]])"),
+       {"delete_entity"}},
+      {"a refused step after one the window makes",
+       Json::parse(R"([["set_field", "teachers", "DOC_YOLANDA", "name", "Yolanda B"],
+                       ["rename_id", "teachers", "DOC_YOLANDA", "DOC_RSOLIS"]])"),
+       {"operation 2", "rename_id", "DOC_RSOLIS"}},
+  };
+  for (const Case& c : cases) {
+    test_support::write_file(dir / "ops.json", c.ops.dump());
+    const auto run = test_support::run_dev({"catalog-apply", demo, out, "--ops", (dir / "ops.json").string()});
+    EXPECT_EQ(run.status, 1) << c.name << ": " << run.out;
+    for (const std::string& word : c.named) EXPECT_NE(run.err.find(word), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_FALSE(fs::exists(out)) << c.name;
+    fs::remove(out);
+  }
+  // From the command line as well.
+  const auto single = test_support::run_dev({"catalog-apply", demo, out, "rename_id", "teachers", "DOC_YOLANDA", "DOC_RSOLIS"});
+  EXPECT_EQ(single.status, 1);
+  EXPECT_NE(single.err.find("DOC_RSOLIS"), std::string::npos) << single.err;
+  EXPECT_FALSE(fs::exists(out));
+
+  // What the window makes the tool makes: the same changes with what they name free or offered.
+  test_support::write_file(dir / "ops.json", Json::array({Json::array({"rename_id", "teachers", "DOC_YOLANDA", "DOC_YBARRIOS"}),
+                                                          Json::array({"delete_entity", "teachers", "DOC_JESTRADA", "reassign", "DOC_RSOLIS"})})
+                                                 .dump());
+  const auto made = test_support::run_dev({"catalog-apply", demo, out, "--ops", (dir / "ops.json").string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(fs::exists(out));
+  const Json teachers = dev_json({"catalog-edits", out, "ids", "teachers"});
+  EXPECT_EQ(std::count(teachers.begin(), teachers.end(), "DOC_YBARRIOS"), 1) << teachers;
+  EXPECT_EQ(std::count(teachers.begin(), teachers.end(), "DOC_YOLANDA"), 0) << teachers;
+  EXPECT_EQ(std::count(teachers.begin(), teachers.end(), "DOC_JESTRADA"), 0) << teachers;
 }
 
 TEST(DevCatalogEdits, WrongUseIsRefused) {

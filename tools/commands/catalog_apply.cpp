@@ -2,7 +2,8 @@
 // project, applies the edits of the catalog edit operations as one data batch (a room rename also
 // moves the timetable's placements), saves the project as OUT and prints {saved, edits, input_hash};
 // an operation naming an entity the workbook does not hold (as the operations before it left it)
-// is an error naming it, and nothing is written. With --undone it also applies the batch to WB once more, undoes it and saves the result as OUT2
+// is an error naming it, and so is one the window refuses (dev::catalog_ops::run's checks): nothing
+// is written. With --undone it also applies the batch to WB once more, undoes it and saves the result as OUT2
 // ("undone").
 #include <stdexcept>
 #include <string>
@@ -26,7 +27,7 @@ int run(const dev::Args& args) {
   const auto ops = dev::catalog_ops::parse_ops(dev::Args(args.begin() + first_op, args.end()));
   core::project::Project project;
   project.open(args[0]);
-  const auto outcome = dev::catalog_ops::run(*project.result(), project.aliases(), ops);
+  const auto outcome = dev::catalog_ops::run(*project.result(), project.aliases(), ops, true);
   if (outcome.answer) throw dev::UsageError("catalog-apply takes edit operations only");
   if (!outcome.unknown.empty()) {
     std::string named;
