@@ -366,9 +366,11 @@ std::string refusal(const core::excel_io::LoadResult& result, const Op& op) {
     const assign::Answer accepted = assign::accepted(rows, chosen);
     for (const auto& [key, teacher] : chosen) {
       const std::string pair = key.first + "|" + key.second;
+      if (std::none_of(rows.begin(), rows.end(), [&, wanted = key](const assign::AssignRow& row) { return row.key == wanted; }))
+        return "no class of " + pair + " waits for a teacher";
       const auto kept = accepted.find(key);
-      if (kept == accepted.end()) return "no class of " + pair + " waits for a teacher";
-      if (kept->second != teacher) return "the teacher " + teacher + " is not one offered for " + pair;
+      if (kept == accepted.end() || kept->second != teacher)
+        return "the teacher " + teacher + " is not one the window offers for " + pair;
     }
     if (!assign::names_a_teacher(accepted)) return "it names no teacher";
     return {};

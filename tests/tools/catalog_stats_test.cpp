@@ -1,6 +1,7 @@
 // pelantro-dev catalog-stats and the assign_teachers edit, against what openpyxl reads and counts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -146,18 +147,22 @@ TEST(DevCatalogStats, AssignTeachersWritesEveryPendingClassOfThePair) {
   EXPECT_EQ(Json::parse(refused.err)["error"], "classes.error.same_teacher") << refused.err;
 
   const std::string out = (dir / "out.xlsx").string();
-  dev_json({"catalog-apply", wb, out, "assign_teachers", R"({"1A|MAT": "T3"})"});
+  // A teacher the dialog does not offer for the pair (Cid teaches only art) is refused, as the window refuses it.
+  const auto not_offered = test_support::run_dev({"catalog-apply", wb, out, "assign_teachers", R"({"1A|MAT": "T3"})"});
+  EXPECT_EQ(not_offered.status, 1);
+  EXPECT_NE(not_offered.err.find("T3"), std::string::npos) << not_offered.err;
+  EXPECT_FALSE(std::filesystem::exists(out));
+  dev_json({"catalog-apply", wb, out, "assign_teachers", R"({"1A|MAT": "T5"})"});
   const std::string lessons = plan["sheets"]["lessons"]["title"], teachers = plan["sheets"]["teachers"]["title"];
   const auto read = test_support::run_python(READ, {out, lessons, teachers});
   ASSERT_EQ(read.status, 0) << read.err;
   const Json rows = Json::parse(read.out);
   // Lessons: id, section, subject, teacher (4th), ..., aux teacher (10th).
-  EXPECT_EQ(rows[lessons][0][3], "T3");
-  EXPECT_EQ(rows[lessons][1][3], "T3");
+  EXPECT_EQ(rows[lessons][0][3], "T5");
+  EXPECT_EQ(rows[lessons][1][3], "T5");
   EXPECT_EQ(rows[lessons][2][3], "T4");
-  EXPECT_EQ(rows[lessons][2][9], "T3");
+  EXPECT_EQ(rows[lessons][2][9], "T5");
   EXPECT_EQ(rows[lessons][3][9], nullptr);
-  EXPECT_EQ(rows[teachers][1][8], "MAT, ART");  // granted once for both classes, in subject order
   EXPECT_EQ(dev_json({"catalog-stats", out})["pending"], Json::array());
 }
 
