@@ -1242,16 +1242,19 @@ void Auditor::workbook() {
       }
       if (orphans != 0 || data_->meta.input_hash != source_.current_hash) {
         std::int64_t count = orphans;
-        if (!has_structural(issues_)) {
+        const bool checked = !has_structural(issues_);
+        if (checked) {
           const std::set<std::string> late(late_.begin(), late_.end());
           loaded_ = constraints::load_state(*data_, std::nullopt, late);
           count = static_cast<std::int64_t>(loaded_->displaced.size());
         }
-        // Told by what it counts: every placement still fitting, some no longer, some of blocks gone.
-        AuditIssue issue = finding("AUD-W10", WARNING,
-                                   count == 0     ? "audit.W10.fits"
-                                   : orphans == 0 ? "audit.W10.message"
-                                                  : "audit.W10.orphans");
+        // Told by what it counts: every placement still fitting, some no longer, some of blocks gone;
+        // with a structural error only the blocks gone are known, and it says the rest went unchecked.
+        const char* key = !checked       ? (orphans == 0 ? "audit.W10.unchecked" : "audit.W10.unchecked_orphans")
+                          : count == 0   ? "audit.W10.fits"
+                          : orphans == 0 ? "audit.W10.message"
+                                         : "audit.W10.orphans";
+        AuditIssue issue = finding("AUD-W10", WARNING, key);
         issue.params = params_of("count", count, "placed", static_cast<std::int64_t>(data_->placements.size()),
                                  "orphans", orphans);
         add(std::move(issue));

@@ -1,5 +1,6 @@
 #include "core/base/numbers.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -55,6 +56,21 @@ std::string one_decimal(double value) {
 }
 
 double round_one(double value) { return std::strtod(one_decimal(value).c_str(), nullptr); }
+
+double share_percent_one(std::int64_t part, std::int64_t whole) {
+  if (whole <= 0 || part <= 0) return 0.0;
+  if (part == whole) return 100.0;
+  const double value = round_one(100.0 * static_cast<double>(part) / static_cast<double>(whole));
+  return part < whole ? std::clamp(value, 0.1, 99.9) : std::max(value, 100.1);
+}
+
+std::int64_t share_percent(std::int64_t part, std::int64_t whole) {
+  if (whole <= 0 || part <= 0) return 0;
+  if (part == whole) return 100;
+  const auto value =
+      static_cast<std::int64_t>(round_half_even(100.0 * static_cast<double>(part) / static_cast<double>(whole)));
+  return part < whole ? std::clamp<std::int64_t>(value, 1, 99) : std::max<std::int64_t>(value, 101);
+}
 
 std::string shortest(double value) {
   if (std::isnan(value)) return "nan";

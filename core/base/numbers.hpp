@@ -39,6 +39,12 @@ std::string one_decimal(double value);
 // The double that one_decimal's text reads back as: its shortest text is that text, so a message
 // shows it with one decimal in the language's form (76.66 -> 76.7, 2 -> 2.0 shown "2.0").
 double round_one(double value);
+// The share part / whole in percent, as round_one and as a whole number rounded half to even,
+// except that only the whole reads 100 and only nothing reads 0: a share short of whole is held at
+// 99.9 / 99 at most, one above nothing at 0.1 / 1 at least, one over whole at 100.1 / 101 at least.
+// A whole of 0 or less gives 0.
+double share_percent_one(std::int64_t part, std::int64_t whole);
+std::int64_t share_percent(std::int64_t part, std::int64_t whole);
 // The shortest text that reads back as the same double, with ".0" on whole values:
 // 100.0 -> "100.0", 0.1 -> "0.1", 0.0001 -> "0.0001", 1e-05 -> "1e-05", 1e16 -> "1e+16",
 // 1.5e300 -> "1.5e+300", NaN -> "nan", infinity -> "inf" / "-inf".

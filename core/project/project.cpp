@@ -558,6 +558,7 @@ void Project::open(OpenRead read) {
   fingerprint_ = read.fingerprint;
   forget_edits();
   dirty_ = false;
+  exported_.reset();
   at_saved_state();
   solving_ = false;
   // A demo school is a ready-made copy, never saved by the user: it has no time of saving.
@@ -609,6 +610,7 @@ void Project::close() {
   batches_.clear();
   undone_.clear();
   dirty_ = false;
+  exported_.reset();
   at_saved_state();
   solving_ = false;
   last_saved_.reset();
@@ -982,7 +984,7 @@ void Project::apply_solution(const Solution& solution, std::shared_ptr<PreparedR
     prepared.reset();
   solver::apply_solution(result_->data, solution, iso_seconds(local_now()), prepared ? &prepared->placements : nullptr);
   solution_ = solution;
-  dirty_ = true;
+  changed();
   past_saved_state();
   forget_edits();
   if (prepared)
@@ -1012,6 +1014,7 @@ void Project::note_solver_discarded(const Solution& solution) {
 
 void Project::note_export(std::int64_t written, std::int64_t total, const std::string& folder) {
   require_open();
+  exported_ = ExportMark{written, total};
   log_activity("activity.exported", {{"written", written}, {"total", total}, {"folder", folder}},
                written == total ? LEVEL_OK : LEVEL_WARN, "activity.exported_detail", "file-output");
   notify({ACTIVITY});
@@ -1024,7 +1027,7 @@ void Project::set_seed_locked(bool locked) {
   if (locked && !meta.seed) meta.seed = new_seed();
   if (meta.seed_locked == locked) return;
   meta.seed_locked = locked;
-  dirty_ = true;
+  changed();
   past_saved_state();
   notify({META, DIRTY});
 }
@@ -1036,7 +1039,7 @@ bool Project::set_print_option(std::string_view key, bool value) {
   bool* stored = options.find(std::string(key));
   if (!stored || *stored == value) return false;
   *stored = value;
-  dirty_ = true;
+  changed();
   past_saved_state();
   notify({META, DIRTY});
   return true;

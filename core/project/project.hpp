@@ -116,6 +116,13 @@ struct ActivityEntry {
   bool operator==(const ActivityEntry&) const = default;
 };
 
+// What an export wrote: `written` of the `total` files it was to write.
+struct ExportMark {
+  std::int64_t written = 0;
+  std::int64_t total = 0;
+  bool operator==(const ExportMark&) const = default;
+};
+
 // ---- the workbook file on disk ---------------------------------------------------------------------
 
 // What a file held when it was read: size, times, inode and the digest of its bytes.
@@ -257,6 +264,9 @@ class Project {
   bool solving() const { return solving_; }
   const std::optional<LocalTime>& last_saved() const { return last_saved_; }
   const std::vector<ActivityEntry>& activity() const { return activity_; }
+  // The files the last export wrote of the school and timetable as they stand: none when nothing
+  // was exported since the file was opened or since the last change.
+  const std::optional<ExportMark>& exported_as_is() const { return exported_; }
   const History& history() const { return history_; }
   const std::optional<std::string>& demo() const { return demo_; }
   const std::optional<Action>& last_edit() const { return last_edit_; }
@@ -398,11 +408,15 @@ class Project {
   // Whether the texts of the open workbook are more than a save writes (excel_io::
   // MAX_SAVED_TEXT_BYTES): it cannot be saved and no recovery copy is written until they are
   // shortened. A data edit whose texts would be over the bound and longer than before is refused
-  // with "error.edit_too_large" (parameters file, size the edit would leave and limit, in
-  // megabytes), the document as before; an edit that shortens them is made, also over the bound.
+  // with "error.edit_too_large" (parameters file, size the edit would leave, count of bytes over
+  // and limit, see excel_io::over_limit_params), the document as before; an edit that shortens
+  // them is made, also over the bound.
   bool text_over_save_limit() const;
   // The megabytes of text the workbook holds and the most a save writes (rounded up).
   std::pair<std::int64_t, std::int64_t> text_megabytes() const;
+  // The figures of the text the workbook holds against that bound, as a refusal over it tells
+  // them (excel_io::over_limit_params): never more than it holds.
+  Params text_limit_params() const;
   bool can_undo_data() const;
   bool can_redo_data() const;
   // Applies the edits as one batch: re-reads the workbook with them (in memory while the result
@@ -543,6 +557,13 @@ class Project {
   std::vector<Ref<Placement>> displaced_;
   std::optional<Solution> solution_;
   bool dirty_ = false;
+  // The last export, while nothing changed after it (a change forgets it; a save does not).
+  std::optional<ExportMark> exported_;
+  // Marks the document changed: unsaved, and its last export no longer of it as it stands.
+  void changed() {
+    dirty_ = true;
+    exported_.reset();
+  }
   // The steps of the data's and the timetable's undo lists since the saved state (negative: undone
   // past it), and whether that state can still be reached by undo and redo.
   std::int64_t data_steps_ = 0, edit_steps_ = 0;

@@ -115,12 +115,17 @@ std::pair<std::int64_t, std::int64_t> Project::text_megabytes() const {
   return {megabytes(excel_io::held_text_bytes(result_->source)), megabytes(excel_io::MAX_SAVED_TEXT_BYTES)};
 }
 
+Params Project::text_limit_params() const {
+  require_open();
+  return excel_io::over_limit_params(excel_io::held_text_bytes(result_->source), excel_io::MAX_SAVED_TEXT_BYTES);
+}
+
 void Project::refuse_over_save_limit(std::size_t before, const LoadResult& fresh) const {
   const std::size_t after = excel_io::held_text_bytes(fresh.source);
   if (after <= excel_io::MAX_SAVED_TEXT_BYTES || after <= before) return;
-  throw excel_io::WorkbookError("error.edit_too_large", {{"file", result_->source.path.filename().string()},
-                                                         {"size", megabytes(after)},
-                                                         {"limit", megabytes(excel_io::MAX_SAVED_TEXT_BYTES)}});
+  Params params = excel_io::over_limit_params(after, excel_io::MAX_SAVED_TEXT_BYTES);
+  params.set("file", result_->source.path.filename().string());
+  throw excel_io::WorkbookError("error.edit_too_large", std::move(params));
 }
 bool Project::can_undo_data() const { return can_edit_data() && !batches_.empty(); }
 bool Project::can_redo_data() const { return can_edit_data() && !undone_.empty(); }
@@ -241,7 +246,7 @@ void Project::move_placements(const DataBatch& batch, bool forward) {
 void Project::data_changed() {
   solution_.reset();
   forget_edits();
-  dirty_ = true;  // the undo list of the data holds the way back
+  changed();  // the undo list of the data holds the way back
   refresh();
   notify({DATA, AUDIT, SOLUTION, DIRTY});
 }
@@ -493,7 +498,7 @@ std::vector<Violation> Project::apply_action(const Action& action) {
 void Project::edited(const Action& action, bool undone) {
   last_edit_ = action;
   last_edit_undone_ = undone;
-  dirty_ = true;
+  changed();
   notify({PLACEMENTS, DIRTY});
 }
 

@@ -1022,14 +1022,24 @@ Solution LocalSearchBackend::solve(const ProblemRef& problem, const SolverConfig
   }
   best.seed = config.seed;
   best.attempts_run = ran;
+  best.attempts_allowed = allowed;
   best.elapsed = clock_() - start;
   if (!cut_short.empty()) best.reproducible = false;
 
   Run& k = *kept;
   const auto limit = static_cast<std::int64_t>(config.timeout_s);
-  if (ran > 1)
-    k.log(LOG_INFO, "solver.log.attempt_kept",
-          {{"attempt", best.attempt}, {"attempts", ran}, {"placed", best.placed()}, {"total", best.total_blocks}});
+  // The count stays the one the attempts were told with; a run that ended before its last attempt
+  // says why the others did not run.
+  if (ran > 1) {
+    Params kept_params{
+        {"attempt", best.attempt}, {"attempts", allowed}, {"placed", best.placed()}, {"total", best.total_blocks}};
+    std::string_view key = "solver.log.attempt_kept";
+    if (ran < allowed) {
+      key = best.unplaced.empty() ? "solver.log.attempt_kept_complete" : "solver.log.attempt_kept_stopped";
+      kept_params.set("count", allowed - ran);
+    }
+    k.log(LOG_INFO, key, std::move(kept_params));
+  }
   if (best.timed_out) k.log(LOG_WARN, "solver.log.timeout", {{"seconds", limit}});
   else if (best.cancelled) k.log(LOG_WARN, "solver.log.cancelled");
   else if (cut_short == EVENT_TIMEOUT) k.log(LOG_WARN, "solver.log.attempt_timeout", {{"attempt", ran}, {"seconds", limit}});

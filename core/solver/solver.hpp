@@ -181,6 +181,7 @@ struct Solution {
   bool timed_out = false;
   std::int64_t attempt = 1;
   std::int64_t attempts_run = 1;
+  std::int64_t attempts_allowed = 1;  // the attempts the run was given; it ends early once one places every block
   // The input hash of the school data the run was compiled from, taken when the run started;
   // empty when the run was given a compiled problem only. apply_solution checks it.
   std::string input_hash{};

@@ -223,6 +223,10 @@ inline constexpr std::size_t MAX_SAVED_TEXT_BYTES = std::size_t{48} << 20;
 // The bytes of the texts of the data sheets' cells as the reading holds them (with its edits), the
 // settings sheet's values included: what MAX_SAVED_TEXT_BYTES bounds.
 std::size_t held_text_bytes(const WorkbookSource& source);
+// The figures of a refusal of texts of `bytes` over a bound of `limit` bytes: "size", the texts in
+// megabytes to one decimal rounded down (never more than they are), "count", the bytes over the
+// bound, and "limit", the bound in whole megabytes.
+Params over_limit_params(std::size_t bytes, std::size_t limit);
 
 struct SaveWorkbookOptions {
   std::optional<std::filesystem::path> backups_dir{};        // default: the atomic save's folder

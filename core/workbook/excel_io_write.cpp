@@ -547,9 +547,19 @@ std::size_t held_text_bytes(const WorkbookSource& source) {
 
 namespace {
 
-std::int64_t whole_megabytes(std::size_t bytes) { return static_cast<std::int64_t>((bytes + (1u << 20) - 1) >> 20); }
+Params with_file(Params params, const fs::path& file) {
+  params.set("file", file.filename().string());
+  return params;
+}
 
 }  // namespace
+
+Params over_limit_params(std::size_t bytes, std::size_t limit) {
+  const auto tenths = static_cast<std::int64_t>(bytes * 10 / (std::size_t{1} << 20));
+  return {{"size", static_cast<double>(tenths) / 10.0},
+          {"count", static_cast<std::int64_t>(bytes > limit ? bytes - limit : 0)},
+          {"limit", static_cast<std::int64_t>(limit >> 20)}};
+}
 
 PreparedSave prepare_save(const LoadResult& result, const std::optional<fs::path>& path,
                           const SaveWorkbookOptions& options) {
@@ -559,9 +569,7 @@ PreparedSave prepare_save(const LoadResult& result, const std::optional<fs::path
   require_supported(target);
   // Refused before the workbook is copied or written: see MAX_SAVED_TEXT_BYTES.
   if (const std::size_t text = held_text_bytes(result.source); text > options.max_text_bytes)
-    throw WorkbookError("error.save_too_large", {{"file", target.filename().string()},
-                                                 {"size", whole_megabytes(text)},
-                                                 {"limit", whole_megabytes(options.max_text_bytes)}});
+    throw WorkbookError("error.save_too_large", with_file(over_limit_params(text, options.max_text_bytes), target));
 
   // The file read must still open: one gone or damaged since is refused as on loading. The
   // workbook the reading holds is that file with the edits applied, and a copy of it is written, so
@@ -629,9 +637,7 @@ std::string copy_bytes(WorkCopy& copy, const fs::path& path, const ExcelAliases*
   const ExcelAliases& aliases = aliases_given ? *aliases_given : excel_aliases::load_aliases();
   // A copy obeys the bound of a save, before anything is copied or written.
   if (const std::size_t text = held_text_bytes(copy.source); text > MAX_SAVED_TEXT_BYTES)
-    throw WorkbookError("error.save_too_large", {{"file", path.filename().string()},
-                                                 {"size", whole_megabytes(text)},
-                                                 {"limit", whole_megabytes(MAX_SAVED_TEXT_BYTES)}});
+    throw WorkbookError("error.save_too_large", with_file(over_limit_params(text, MAX_SAVED_TEXT_BYTES), path));
   if (copy.rebuilt()) return new_workbook_bytes(copy.data, path, copy.language, {.aliases = &aliases});
   const std::unique_ptr<xlsx::Workbook> book = std::move(copy.book);
   fill_workbook(*book, copy.source, copy.data, aliases, copy.source.path);

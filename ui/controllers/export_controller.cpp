@@ -143,8 +143,11 @@ bool ExportController::start(const ExportOptions& options, bool summarized, cons
   const auto present = pk::existing(files);
   if (!present.empty()) {
     std::string names;
-    for (std::size_t i = 0; i < present.size() && i < 8; ++i)
+    for (std::size_t i = 0; i < present.size() && i < OVERWRITE_LISTED; ++i)
       names += (i ? "\n" : "") + present[i].filename().string();
+    // A list cut short says how many it leaves out.
+    if (present.size() > OVERWRITE_LISTED)
+      names += "\n" + tn("dialog.more", static_cast<std::int64_t>(present.size() - OVERWRITE_LISTED));
     const auto answer =
         host_.ask(t("export_view.overwrite_title"),
                   tn("export_view.overwrite_message", static_cast<std::int64_t>(present.size()),

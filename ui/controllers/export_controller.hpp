@@ -33,6 +33,8 @@ using core::exporter::packages::ExportOptions;
 
 inline constexpr int POLL_MS = 50;
 inline constexpr std::size_t EVENTS_PER_TICK = 40;
+// The files the replace question names; it counts the rest.
+inline constexpr std::size_t OVERWRITE_LISTED = 8;
 // How long closing the program waits for a running export to stop.
 inline constexpr double SHUTDOWN_S = 5.0;
 

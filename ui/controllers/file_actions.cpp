@@ -232,9 +232,9 @@ void FileActions::open_read(const std::function<core::project::OpenRead()>& read
   project_.open(std::move(*done));
   // A workbook with more text than a save writes says so before any work is done on it.
   if (project_.text_over_save_limit()) {
-    const auto [size, limit] = project_.text_megabytes();
-    port_.inform(t("file.too_much_text_title"),
-                 t("file.too_much_text", {{"file", file_name()}, {"size", size}, {"limit", limit}}), t("dialog.ok"));
+    core::Params params = project_.text_limit_params();
+    params.set("file", file_name());
+    port_.inform(t("file.too_much_text_title"), t("file.too_much_text", params), t("dialog.ok"));
   }
 }
 

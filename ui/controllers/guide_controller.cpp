@@ -261,13 +261,21 @@ views::guide::EndNote GuideController::end_note() const {
   if (!project_.has_timetable())
     return {t("guide.end.title_no_timetable"), t("guide.end.done_no_timetable"), t(saved ? "guide.end.text_no_timetable" : "guide.end.text_no_timetable_unsaved"),
             false};
-  const auto& log = project_.activity();
-  const bool exported = std::any_of(log.begin(), log.end(), wrote_files);
-  std::string_view key = exported && saved ? "guide.end.text"
-                         : exported        ? "guide.end.text_unsaved_exported"
-                         : saved           ? "guide.end.text_not_exported"
-                                           : "guide.end.text_unsaved";
-  return {t("guide.end.title"), t("guide.end.done"), t(key), true};
+  // Each word only where it is true of the workbook as it stands: every block placed, saved since
+  // the last change, its files exported (all of them, or some) since the last change.
+  const std::int64_t unplaced = project_.total_blocks() - project_.placed_blocks();
+  const auto& mark = project_.exported_as_is();
+  const bool whole = mark && mark->written > 0 && mark->written == mark->total;
+  const bool part = mark && mark->written > 0 && mark->written < mark->total;
+  std::string_view key = whole ? (saved ? "guide.end.text" : "guide.end.text_unsaved_exported")
+                         : part ? (saved ? "guide.end.text_part_exported" : "guide.end.text_unsaved_part_exported")
+                                : (saved ? "guide.end.text_not_exported" : "guide.end.text_unsaved");
+  core::Params params;
+  if (part) params = {{"written", mark->written}, {"total", mark->total}};
+  const std::string placed = unplaced > 0 ? core::i18n::tn("guide.end.unplaced", unplaced) : t("guide.end.placed");
+  const bool done = unplaced == 0 && saved && whole;
+  return {t("guide.end.title"), t(done ? "guide.end.done" : "guide.end.done_open"), placed + " " + t(key, params),
+          true};
 }
 
 void GuideController::on_project(const core::project::Changes& changes) {

@@ -298,7 +298,7 @@ void SolverController::finish(const SolverEvent& closing) {
   info.params = {{"mode_key", "solver.mode." + run_info_.first},
                  {"seed", solution->seed},
                  {"attempt", solution->attempt},
-                 {"attempts", solution->attempts_run},
+                 {"attempts", solution->attempts_allowed},
                  {"fingerprint", run_info_.second}};
   emit_log(info);
   const bool applied = apply(closing.kind, *solution, ended->prepared_result());

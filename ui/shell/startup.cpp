@@ -31,7 +31,15 @@ std::string describe(std::exception_ptr error) {
 
 void report_error(std::exception_ptr error) {
   const std::string detail = describe(error);
-  core::logging::get("pelantro")->error("Unhandled error: {}", detail);
+  // A refusal meant for the user (a change not made, a file not read) is handled by telling it:
+  // it is logged as that, and only anything else as an error.
+  try {
+    std::rethrow_exception(error);
+  } catch (const core::UserError& e) {
+    core::logging::get("pelantro")->info("Told the user: {}", e.message_key);
+  } catch (...) {
+    core::logging::get("pelantro")->error("Unhandled error: {}", detail);
+  }
   tk::Interp* interp = tk::Interp::instance();
   std::string title(core::app_info::APP_NAME);
   // An error meant for the user says what it is in the user's words, under its own title where

@@ -1321,8 +1321,14 @@ TEST(AuditWorkbook, StoredTimetableAgainstTheCurrentData) {
       {"a clash", {{"L1#1", "P1"}, {"L1#2", "P1"}}, false, false, Value{{"count", 1}, {"placed", 2}, {"orphans", 0}}},
       {"clash and orphan", {{"L1#1", "P1"}, {"L1#2", "P1"}, {"L9#1", "P2"}}, true, false,
        Value{{"count", 2}, {"placed", 3}, {"orphans", 1}}, "audit.W10.orphans"},
+      // A structural error keeps the placements from being checked: only the blocks gone are known,
+      // and the finding never says the others fit or how many do not.
       {"clash and orphan after a structural error", {{"L1#1", "P1"}, {"L1#2", "P1"}, {"L9#1", "P2"}}, true, true,
-       Value{{"count", 1}, {"placed", 3}, {"orphans", 1}}, "audit.W10.orphans"},
+       Value{{"count", 1}, {"placed", 3}, {"orphans", 1}}, "audit.W10.unchecked_orphans"},
+      {"a clash after a structural error", {{"L1#1", "P1"}, {"L1#2", "P1"}}, false, true,
+       Value{{"count", 0}, {"placed", 2}, {"orphans", 0}}, "audit.W10.unchecked"},
+      {"still fits after a structural error", {{"L1#1", "P1"}, {"L1#2", "P2"}}, false, true,
+       Value{{"count", 0}, {"placed", 2}, {"orphans", 0}}, "audit.W10.unchecked"},
   };
   for (const auto& c : cases) {
     Book book = stored_school();

@@ -72,6 +72,20 @@ TEST(Numbers, OneDecimalRoundsTheExactBinaryValue) {
   for (const auto& c : cases) EXPECT_EQ(one_decimal(c.in), c.expected) << c.in;
 }
 
+TEST(Numbers, ASharePercentReadsWholeOnlyWhenWholeAndNothingOnlyWhenNothing) {
+  struct Case { std::int64_t part, whole; double one; std::int64_t whole_percent; };
+  const Case cases[] = {
+      {2275, 2276, 99.9, 99}, {2431, 2432, 99.9, 99}, {1, 3000, 0.1, 1},  {0, 10, 0.0, 0},
+      {10, 10, 100.0, 100},   {1, 3, 33.3, 33},       {2, 3, 66.7, 67},    {1, 8, 12.5, 12},
+      {0, 0, 0.0, 0},         {5, 0, 0.0, 0},         {12, 10, 120.0, 120}, {199, 200, 99.5, 99},
+      {2001, 2000, 100.1, 101},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(share_percent_one(c.part, c.whole), c.one) << c.part << " of " << c.whole;
+    EXPECT_EQ(share_percent(c.part, c.whole), c.whole_percent) << c.part << " of " << c.whole;
+  }
+}
+
 TEST(Numbers, ShortestRoundTripText) {
   struct Case { double in; const char* expected; };
   const Case cases[] = {

@@ -195,9 +195,15 @@ std::set<std::string> counted_nouns(const core::OrderedMap<std::string, Catalog>
     const Catalog* other = texts.find(key.substr(0, key.size() - 4) + "_other");
     if (!other || !other->is_string()) continue;
     const std::string one = value.get<std::string>(), many = other->get<std::string>();
-    const std::size_t a = one.find("{count}"), b = many.find("{count}");
+    // The count as it is written, grouped ("{count:,}") or not.
+    const auto count_end = [](const std::string& text) {
+      const std::size_t at = text.find("{count");
+      if (at == std::string::npos || (text[at + 6] != '}' && text[at + 6] != ':')) return std::string::npos;
+      return text.find('}', at) + 1;
+    };
+    const std::size_t a = count_end(one), b = count_end(many);
     if (a == std::string::npos || b == std::string::npos) continue;
-    const auto x = words_after(one, a + 7), y = words_after(many, b + 7);
+    const auto x = words_after(one, a), y = words_after(many, b);
     for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
       if (x[i] == y[i]) continue;
       // "is" and "are", "a" and "an" agree with a count, but count nothing.
@@ -253,7 +259,8 @@ std::vector<std::string> plural_problems(const fs::path& folder, const std::set<
       const bool plural = ends(key, "_one") || ends(key, "_other");
       // A plural form agrees with one count ({count}, or {gaps} where it has no {count}); a second
       // number in it must not count a word, which would take the form of the first.
-      const std::string own = text.find("{count}") != std::string::npos ? "count" : "gaps";
+      const std::string own =
+          text.find("{count}") != std::string::npos || text.find("{count:") != std::string::npos ? "count" : "gaps";
       for (std::size_t open = 0; (open = text.find('{', open)) != std::string::npos; ++open) {
         const std::size_t close = text.find('}', open);
         if (close == std::string::npos) break;
@@ -743,6 +750,40 @@ TEST(Catalogs, SpanishGroupsTheDigitsEnglishGroups) {
   EXPECT_NE(text.find("32\u00a0767"), std::string::npos) << text;
   EXPECT_NE(text.find("40\u00a0000"), std::string::npos) << text;
   core::i18n::set_language("en");
+}
+
+// Every percent a language writes takes the one form of its "format.percent" ("76.6%" in English,
+// "76,6 %" in Spanish): a number or a field, then the same gap before the sign.
+TEST(Catalogs, EveryPercentTakesTheLanguagesOneForm) {
+  for (const fs::path& file : catalogue_files()) {
+    const auto texts = flat(file.stem().string());
+    const Catalog* form = texts.find("format.percent");
+    ASSERT_TRUE(form && form->is_string()) << file.stem();
+    const std::string pattern = form->get<std::string>();
+    ASSERT_TRUE(pattern.starts_with("{value}") && pattern.ends_with("%")) << pattern;
+    const std::string gap = pattern.substr(7, pattern.size() - 8);
+    int seen = 0;
+    for (const auto& [key, value] : texts) {
+      if (!value.is_string()) continue;
+      const std::string text = value.get<std::string>();
+      for (std::size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
+        // What stands before the sign, its gap aside: a percent follows a figure or a field.
+        std::size_t end = at;
+        while (true) {
+          if (end > 0 && text[end - 1] == ' ')
+            end -= 1;
+          else if (end >= 2 && text.compare(end - 2, 2, "\u00a0") == 0)
+            end -= 2;
+          else
+            break;
+        }
+        if (end == 0 || !(text[end - 1] == '}' || std::isdigit(static_cast<unsigned char>(text[end - 1])))) continue;
+        ++seen;
+        EXPECT_EQ(text.substr(end, at - end), gap) << file.stem() << ": " << key << ": " << text;
+      }
+    }
+    EXPECT_GT(seen, 5) << file.stem();
+  }
 }
 
 TEST(Catalogs, TheBreakWordsAgree) {

@@ -266,7 +266,10 @@ TEST_F(ProjectEdits, NoEditBringsTheTextsOverWhatASaveWrites) {
   const int below = project_fixture::wordy_rows_below_bound(dir.path());
   const std::string longer(32'000, 'y');
   const auto notes = [&](std::int64_t row, std::string text) { return cell("teachers", row, "notes", std::move(text)); };
-  const auto refused = [&](const std::vector<RawEdit>& edits, std::int64_t size) {
+  constexpr double MEGABYTE = 1 << 20;
+  // Refused with figures that say what is so: the size never more than the texts would take (to
+  // the tenth below), and the bytes over the bound exactly.
+  const auto refused = [&](const std::vector<RawEdit>& edits, std::optional<std::int64_t> over = std::nullopt) {
     const SchoolData before = *p.data();
     const std::size_t batches = p.batches().size();
     recorder.calls.clear();
@@ -275,9 +278,16 @@ TEST_F(ProjectEdits, NoEditBringsTheTextsOverWhatASaveWrites) {
       ADD_FAILURE() << "the edit was made";
     } catch (const UserError& e) {
       EXPECT_EQ(e.message_key, "error.edit_too_large");
-      ASSERT_TRUE(e.params.contains("size") && e.params.contains("limit"));
-      EXPECT_EQ(e.params.find("size")->as_int(), size);
+      ASSERT_TRUE(e.params.contains("size") && e.params.contains("limit") && e.params.contains("count"));
+      const double size = e.params.find("size")->as_double();
+      const std::int64_t count = e.params.find("count")->as_int();
       EXPECT_EQ(e.params.find("limit")->as_int(), 48);
+      EXPECT_GT(count, 0);
+      if (over) EXPECT_EQ(count, *over);
+      const double bytes = 48 * MEGABYTE + static_cast<double>(count);
+      EXPECT_LE(size * MEGABYTE, bytes);
+      EXPECT_GT((size + 0.1) * MEGABYTE, bytes);
+      EXPECT_EQ(core::i18n::translate("en", e.message_key, e.params).find("[error"), std::string::npos);
     }
     EXPECT_TRUE(*p.data() == before);
     EXPECT_EQ(p.batches().size(), batches);
@@ -291,7 +301,23 @@ TEST_F(ProjectEdits, NoEditBringsTheTextsOverWhatASaveWrites) {
   ASSERT_FALSE(p.text_over_save_limit());
   ASSERT_TRUE(p.copy_keeps_workbook());
   ASSERT_TRUE(p.apply_data_edit({cell("subjects", 2, "name", "Maths 1")}));  // an edit first: nothing changes
-  refused({notes(2, longer)}, 49);
+  refused({notes(2, longer)});
+  // One byte over the bound: 48.0 MB, one byte more than a save writes, never "49 MB".
+  {
+    const std::size_t held = excel_io::held_text_bytes(p.result()->source);
+    const std::size_t note = p.data()->teachers.at(0)->notes.size();
+    ASSERT_LT(held, excel_io::MAX_SAVED_TEXT_BYTES);
+    const std::string one_over(note + (excel_io::MAX_SAVED_TEXT_BYTES - held) + 1, 'y');
+    refused({notes(2, one_over)}, 1);
+    try {
+      p.apply_data_edit({notes(2, one_over)});
+    } catch (const UserError& e) {
+      const std::string en = core::i18n::translate("en", e.message_key, e.params);
+      EXPECT_NE(en.find("to 48.0 MB, 1 byte more than the 48 MB a save can write"), std::string::npos) << en;
+      const std::string es = core::i18n::translate("es", e.message_key, e.params);
+      EXPECT_NE(es.find("a 48,0 MB, 1 byte más de los 48 MB"), std::string::npos) << es;
+    }
+  }
   EXPECT_THROW(p.apply_chained_edit({cell("teachers", 2, "name", "Ana María")},
                                     [&](const excel_io::LoadResult&) { return std::vector<RawEdit>{notes(3, longer)}; }),
                UserError);
@@ -308,9 +334,8 @@ TEST_F(ProjectEdits, NoEditBringsTheTextsOverWhatASaveWrites) {
   path = project_fixture::write_wordy_school(dir.path() / "over.pelantro.xlsx", below + 3);
   p.open(path);
   ASSERT_TRUE(p.text_over_save_limit());
-  const std::int64_t size = p.text_megabytes().first;
   EXPECT_EQ(p.text_megabytes().second, 48);
-  refused({cell("teachers", 2, "name", "Ana María")}, size);
+  refused({cell("teachers", 2, "name", "Ana María")});
   // An edit away from the long texts, then the shortenings and a save, each reading the sheets
   // again as every edit does.
   ASSERT_TRUE(p.apply_data_edit({cell("subjects", 2, "name", "Math")}));

@@ -1014,9 +1014,20 @@ TEST(Backend, ALaterAttemptCutShortIsLoggedAndMakesTheRunUnrepeatable) {
     EXPECT_FALSE(s.timed_out || s.cancelled) << c.stop;
     EXPECT_FALSE(s.reproducible) << c.stop;
     const auto keys = r.keys();
-    const auto kept = std::find(keys.begin(), keys.end(), "solver.log.attempt_kept");
+    const auto kept = std::find(keys.begin(), keys.end(), "solver.log.attempt_kept_stopped");
     ASSERT_NE(kept, keys.end()) << c.stop;
     ASSERT_EQ(*(kept + 1), c.key) << c.stop;
+    // The count the attempts were told with stays the count of the whole run; the line that keeps
+    // one says how many did not run.
+    for (const auto& e : r.events)
+      if (const core::ParamValue* attempts = e.params.find("attempts")) {
+        EXPECT_EQ(attempts->as_int(), 3) << c.stop << " " << e.key;
+      }
+    const auto& kept_line = *std::find_if(r.events.begin(), r.events.end(),
+                                          [](const auto& e) { return e.key == "solver.log.attempt_kept_stopped"; });
+    EXPECT_EQ(kept_line.params, (Params{{"attempt", 1}, {"attempts", 3}, {"placed", s.placed()},
+                                        {"total", s.total_blocks}, {"count", 1}}))
+        << c.stop;
     const auto& line = r.events[static_cast<std::size_t>(
         std::find_if(r.events.begin(), r.events.end(), [&](const auto& e) { return e.key == c.key; }) - r.events.begin())];
     EXPECT_EQ(line.level, "WARN");

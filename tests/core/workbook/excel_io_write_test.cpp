@@ -565,13 +565,23 @@ TEST(SaveWorkbook, TextsOverTheBoundAreRefusedBeforeAnythingIsWritten) {
     } catch (const io::WorkbookError& e) {
       EXPECT_EQ(e.message_key, "error.save_too_large");
       const std::string file = (target ? *target : b.path()).filename().string();
+      // The figures say what is so: the size to the tenth below (never rounded up), the bytes over.
+      const std::size_t held = io::held_text_bytes(r.source);
+      const std::size_t over = held - (2u << 20);
+      const std::size_t tenths = held * 10 / (1u << 20);
+      ASSERT_EQ(tenths, 28u);
+      const std::string grouped = std::to_string(over / 1000) + "," + std::to_string(over % 1000 + 1000).substr(1);
+      ASSERT_TRUE(over >= 1000 && over < 1'000'000) << over;
       EXPECT_EQ(i18n::translate("en", e.message_key, e.params),
-                "The workbook \"" + file + "\" was not saved: the texts of its sheets take 3 MB, more than the 2 MB a "
-                "save can write. Nothing was changed on disk. Shorten the longest texts (names, notes) and save again.");
+                "The workbook \"" + file + "\" was not saved: the texts of its sheets take 2.8 MB, " + grouped +
+                    " bytes more than the 2 MB a save can write. Nothing was changed on disk. Shorten the longest "
+                    "texts (names, notes) and save again.");
+      std::string es_grouped = grouped;
+      es_grouped.replace(es_grouped.find(','), 1, "\u00a0");
       EXPECT_EQ(i18n::translate("es", e.message_key, e.params),
-                "El libro «" + file + "» no se guardó: los textos de sus hojas ocupan 3 MB, más de los 2 MB que puede "
-                "escribir un guardado. No se cambió nada en el disco. Acorte los textos más largos (nombres, notas) y "
-                "guarde de nuevo.");
+                "El libro «" + file + "» no se guardó: los textos de sus hojas ocupan 2,8 MB, " + es_grouped +
+                    " bytes más de los 2 MB que puede escribir un guardado. No se cambió nada en el disco. Acorte los "
+                    "textos más largos (nombres, notas) y guarde de nuevo.");
     }
   }
   EXPECT_EQ(test_support::read_file(b.path()), original);

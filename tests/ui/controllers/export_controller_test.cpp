@@ -187,6 +187,9 @@ TEST_F(ExportControllerTest, OverwriteQuestionListsTheFirstEightNames) {
   ASSERT_EQ(fake.questions.size(), 1u);
   std::string names;
   for (int i = 0; i < 8; ++i) names += (i ? "\n" : "") + planned[static_cast<std::size_t>(i)].path.filename().string();
+  // The eight named, then how many more: the question's list says it is not whole.
+  names += "\n" + tn("dialog.more", 4);
+  EXPECT_NE(names.find("4 more"), std::string::npos) << names;
   EXPECT_EQ(fake.questions[0].message,
             tn("export_view.overwrite_message", 12, {{"folder", (dir / "out").string()}, {"files", names}}));
   EXPECT_EQ(fake.questions[0].answers, (std::vector<std::string>{"cancel", "overwrite"}));

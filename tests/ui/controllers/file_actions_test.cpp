@@ -416,9 +416,10 @@ TEST_F(FileActionsTest, AWorkbookOverTheBoundOfASaveSaysSoWhenItOpens) {
   EXPECT_TRUE(files.open_path(over));
   ASSERT_EQ(port.informed.size(), 1u);
   EXPECT_EQ(port.informed[0].first, t("file.too_much_text_title"));
-  EXPECT_EQ(port.informed[0].second, t("file.too_much_text", {{"file", "over.pelantro.xlsx"},
-                                                              {"size", project.text_megabytes().first},
-                                                              {"limit", std::int64_t{48}}}));
+  core::Params params = project.text_limit_params();
+  params.set("file", "over.pelantro.xlsx");
+  EXPECT_EQ(port.informed[0].second, t("file.too_much_text", params));
+  EXPECT_EQ(port.informed[0].second.find('['), std::string::npos) << port.informed[0].second;
   EXPECT_GT(project.text_megabytes().first, 48);
   EXPECT_EQ(*project.path(), over);
 }

@@ -510,23 +510,35 @@ TEST_F(GuideControllerTest, OnlyAnExportThatWroteFilesAfterTheStepWasEnteredFini
   EXPECT_EQ(host.end_texts, Strings{core::i18n::t("guide.end.text_no_timetable")});
 }
 
-// What the end dialog tells follows the project: a timetable built or none yet, saved or not,
-// exported or not. A school with nothing placed is never told as built, whatever was exported.
+// What the end dialog tells follows the project: a timetable built or none yet, every block placed
+// or not, saved or not, exported or not since the last change (an export before a change counts
+// for nothing, and one that wrote only some files says how many). A school with nothing placed is
+// never told as built, whatever was exported.
 TEST_F(GuideControllerTest, TheEndTellsWhatTheProjectCameTo) {
   struct Case {
-    bool solved, exported, edited;
+    bool solved;
+    const char* steps;  // after the save: x an export of every file, p one of some, e a change
     const char* key;
   };
   const Case cases[] = {
-      {true, false, false, "guide.end.text_not_exported"}, {true, true, false, "guide.end.text"},
-      {true, true, true, "guide.end.text_unsaved_exported"}, {true, false, true, "guide.end.text_unsaved"},
-      {false, false, false, "guide.end.text_no_timetable"},  {false, true, false, "guide.end.text_no_timetable"},
-      {false, false, true, "guide.end.text_no_timetable_unsaved"},
+      {true, "", "guide.end.text_not_exported"},
+      {true, "x", "guide.end.text"},
+      {true, "xe", "guide.end.text_unsaved"},
+      {true, "ex", "guide.end.text_unsaved_exported"},
+      {true, "e", "guide.end.text_unsaved"},
+      {true, "p", "guide.end.text_part_exported"},
+      {true, "ep", "guide.end.text_unsaved_part_exported"},
+      {true, "px", "guide.end.text"},
+      {true, "xp", "guide.end.text_part_exported"},
+      {true, "pe", "guide.end.text_unsaved"},
+      {false, "", "guide.end.text_no_timetable"},
+      {false, "x", "guide.end.text_no_timetable"},
+      {false, "e", "guide.end.text_no_timetable_unsaved"},
   };
+  int n = 0;
   for (const Case& c : cases) {
-    const std::string name = std::string(c.solved ? "Solved" : "Empty") + (c.exported ? "Exported" : "") +
-                             (c.edited ? "Edited" : "") + ".pelantro.xlsx";
-    SCOPED_TRACE(name);
+    const std::string name = std::string(c.solved ? "Solved" : "Empty") + std::to_string(++n) + ".pelantro.xlsx";
+    SCOPED_TRACE(std::string(name) + " " + c.steps);
     if (c.solved) {
       project.open_demo("basic", "en");
       project.save_as(dir / name);
@@ -541,15 +553,55 @@ TEST_F(GuideControllerTest, TheEndTellsWhatTheProjectCameTo) {
     } else {
       timetable(name);
     }
-    if (c.exported) project.note_export(3, 3, (dir / "out").string());
-    if (c.edited) project.set_print_option("print_logo", false);
-    ASSERT_EQ(project.dirty(), c.edited);
+    bool edited = false, whole = false, part = false;
+    for (const char* step = c.steps; *step; ++step) {
+      if (*step == 'x') project.note_export(3, 3, (dir / "out").string());
+      if (*step == 'p') project.note_export(1, 3, (dir / "out").string());
+      if (*step == 'e') project.set_print_option("print_logo", edited);  // a change each time
+      edited = edited || *step == 'e';
+      whole = *step == 'x' || (whole && *step != 'e' && *step != 'p');
+      part = *step == 'p' || (part && *step != 'e' && *step != 'x');
+    }
+    ASSERT_EQ(project.dirty(), edited);
     const views::guide::EndNote note = guide->end_note();
-    EXPECT_EQ(note.text, t(c.key));
+    const std::int64_t unplaced = project.total_blocks() - project.placed_blocks();
+    core::Params params;
+    if (part) params = {{"written", 1}, {"total", 3}};
+    const std::string placed = unplaced > 0 ? core::i18n::tn("guide.end.unplaced", unplaced) : t("guide.end.placed");
+    EXPECT_EQ(note.text, c.solved ? placed + " " + t(c.key, params) : t(c.key));
     EXPECT_EQ(note.title, t(c.solved ? "guide.end.title" : "guide.end.title_no_timetable"));
-    EXPECT_EQ(note.heading, t(c.solved ? "guide.end.done" : "guide.end.done_no_timetable"));
+    const bool done = unplaced == 0 && !edited && whole;
+    EXPECT_EQ(note.heading, t(!c.solved ? "guide.end.done_no_timetable" : done ? "guide.end.done" : "guide.end.done_open"));
     EXPECT_EQ(note.built, c.solved);
+    // A word never claims what is not so: "exported" only after an export of every file since the
+    // last change, "saved" only with nothing unsaved, "placed" only with every block placed.
+    EXPECT_EQ(note.text.find("exported as it stands") != std::string::npos, c.solved && whole) << note.text;
+    EXPECT_EQ(note.text.find("It is saved") != std::string::npos, c.solved && !edited) << note.text;
+    EXPECT_EQ(note.text.find("Every block of your timetable is placed") != std::string::npos, c.solved && unplaced == 0);
   }
+
+  // A school with a block not placed says so, in its count, and never "All done!".
+  project.open_demo("basic", "en");
+  project.save_as(dir / "Partial.pelantro.xlsx");
+  core::solver::SolverConfig config = core::solver::SolverConfig::for_mode("fast", 5);
+  config.attempts = 1;
+  project.audit_before_solve();
+  project.begin_solve();
+  core::solver::Solution solution = core::solver::solve(*project.data(), config);
+  ASSERT_FALSE(solution.placements.empty());
+  core::solver::UnplacedBlock left;
+  left.block_id = solution.placements.back().block_id;
+  solution.unplaced.push_back(left);
+  solution.placements.pop_back();
+  project.apply_solution(solution);
+  project.end_solve();
+  project.save();
+  project.note_export(3, 3, (dir / "out").string());
+  const std::int64_t unplaced = project.total_blocks() - project.placed_blocks();
+  ASSERT_GT(unplaced, 0);
+  const views::guide::EndNote note = guide->end_note();
+  EXPECT_EQ(note.text, core::i18n::tn("guide.end.unplaced", unplaced) + " " + t("guide.end.text"));
+  EXPECT_EQ(note.heading, t("guide.end.done_open"));
 }
 
 // ---- storage ------------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 
 #include "core/base/app_info.hpp"
 #include "core/base/errors.hpp"
+#include "core/base/logging.hpp"
 #include "core/base/text.hpp"
 #include "core/catalog/class_plan.hpp"
 #include "core/exporter/packages.hpp"
@@ -644,11 +645,17 @@ TEST_F(MainWindow, ErrorInACallbackShowsOneBoxNamingTheType) {
 TEST_F(MainWindow, AnErrorMeantForTheUserShowsInTheUsersWords) {
   app = std::make_unique<App>(window);
   in().set_error_handler(&ui::startup::report_error);
-  const core::Params params{{"file", "big.pelantro.xlsx"}, {"size", std::int64_t{49}}, {"limit", std::int64_t{48}}};
+  const core::Params params{
+      {"file", "big.pelantro.xlsx"}, {"size", 48.0}, {"count", std::int64_t{1}}, {"limit", std::int64_t{48}}};
   tk::Widget button = tk::Widget::create(window, "ttk::button");
   button.set_command([params] { throw core::UserError("error.edit_too_large", params); });
+  const core::logging::Capture logged;
   button.call("invoke");
   in().update();
+  // Handled by telling it: logged as what it is, no error.
+  for (const auto& record : logged.records())
+    EXPECT_LT(record.level, spdlog::level::warn) << record.logger << ": " << record.message;
+  EXPECT_EQ(logged.count("Told the user: error.edit_too_large", "pelantro"), 1);
   in().set_error_handler(&gui_test::record_error);
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_NE(questions[0].find(core::i18n::t("error.edit_too_large", params)), std::string::npos) << questions[0];

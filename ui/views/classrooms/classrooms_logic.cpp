@@ -72,7 +72,8 @@ const catalog::CatalogSettings& settings() {
 // ---- the roster --------------------------------------------------------------------------------------
 
 std::int64_t percent(const Occupancy& occupancy) {
-  return static_cast<std::int64_t>(core::numbers::round_half_even(100.0 * occupancy.fraction()));
+  // Held at 100 as the fraction is; a room short of full never reads 100.
+  return core::numbers::share_percent(std::min(occupancy.used, occupancy.available), occupancy.available);
 }
 
 Occupancies fill_roster(const SchoolData* data, const std::vector<core::Ref<core::Placement>>& placements) {

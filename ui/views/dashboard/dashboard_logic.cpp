@@ -118,7 +118,11 @@ bool redraws_now(const std::optional<std::string>& current_tab) { return !curren
 
 // ---- step cards ----------------------------------------------------------------------------------------
 
-std::int64_t percent(double fraction) { return static_cast<std::int64_t>(std::nearbyint(fraction * 100.0)); }
+std::int64_t percent(double fraction) {
+  // A run under way is not done: it reads 99 at most until it is whole.
+  const auto value = static_cast<std::int64_t>(std::nearbyint(fraction * 100.0));
+  return fraction < 1.0 ? std::min<std::int64_t>(value, 99) : value;
+}
 
 bool copies_solver_log(std::string_view key) {
   return std::find(SOLVER_LOG_KEYS.begin(), SOLVER_LOG_KEYS.end(), key) != SOLVER_LOG_KEYS.end();

@@ -219,9 +219,16 @@ std::string shared_homeroom_note(const SchoolData& data, const NewSection& added
   const std::string* id = added.fields.find("homeroom_id");
   if (!id) return {};
   std::string room = *id;
+  bool standard = false;
   for (const auto& candidate : data.rooms)
-    if (candidate->id == *id && !candidate->name.empty()) room = candidate->name;
-  return tn("catalog.grades_classes.shared_homeroom", added.sharing, {{"room", room}});
+    if (candidate->id == *id) {
+      if (!candidate->name.empty()) room = candidate->name;
+      standard = candidate->room_type == core::RoomType::STANDARD;
+    }
+  // A standard room is chosen among the standard ones only: the rooms of other types (a lab) may
+  // home none.
+  return tn(standard ? "catalog.grades_classes.shared_standard_homeroom" : "catalog.grades_classes.shared_homeroom",
+            added.sharing, {{"room", room}});
 }
 
 std::string field_tooltip(const catalog::Field& field) {

@@ -276,6 +276,8 @@ void SettingsDialog::build_solver(const tk::Widget& page) {
       row, "ttk::label", "secondary",
       {{"-text", t("settings.solver.range", {{"min", std::int64_t{1}}, {"max", core::MAX_SOLVER_ATTEMPTS}})}});
   attempts_range.pack({.side = tk::Side::Left, .padx = {8, 0}});
+  attempts_note = number_note(page);
+  attempts_settled_ = attempts_text.get();
   note(page, shown.editable ? "settings.solver.attempts_hint" : "settings.solver.attempts_no_file");
 
   section(page, "settings.solver.timeout");
@@ -295,6 +297,8 @@ void SettingsDialog::build_solver(const tk::Widget& page) {
       line, "ttk::label", "secondary",
       {{"-text", t("settings.solver.range", {{"min", sm::TIMEOUT_MIN}, {"max", sm::TIMEOUT_MAX}})}});
   timeout_range.pack({.side = tk::Side::Left, .padx = {8, 0}});
+  timeout_note = number_note(page);
+  timeout_settled_ = timeout.get();
   // A box left, or Return in it, shows the value that will be used.
   for (const tk::Widget* box : {&attempts_box, &timeout_box})
     for (const char* event : {"<FocusOut>", "<Return>", "<KP_Enter>"})
@@ -426,17 +430,39 @@ bool SettingsDialog::open_backups_folder() {
 
 // ---- saving ----------------------------------------------------------------------------------------
 
-void SettingsDialog::settle_numbers() {
-  if (!widget().exists()) return;
+bool SettingsDialog::settle_numbers() {
+  if (!widget().exists()) return false;
+  bool changed = false;
+  const auto settle = [&](tk::Variable& box, const std::string& used, const std::string& note, tk::Widget& label,
+                          std::string& settled) {
+    const std::string typed = box.get();
+    if (typed != used) {
+      box.set(used);
+      changed = true;
+    }
+    // A note stays while the box shows the value it explains; a value typed anew that is used as
+    // it is takes it away.
+    if (typed != used || typed != settled) label.configure({{"-text", note}});
+    settled = used;
+  };
   const std::string seconds = sm::timeout_used(timeout.get(), timeout_was_);
-  if (timeout.get() != seconds) timeout.set(seconds);
-  if (attempts_box.instate("disabled")) return;
+  settle(timeout, seconds, sm::timeout_note(timeout.get(), seconds), timeout_note, timeout_settled_);
+  if (attempts_box.instate("disabled")) return changed;
   const std::string attempts = sm::attempts_used(attempts_text.get(), attempts_was);
-  if (attempts_text.get() != attempts) attempts_text.set(attempts);
+  settle(attempts_text, attempts, sm::attempts_note(attempts_text.get(), attempts), attempts_note, attempts_settled_);
+  return changed;
+}
+
+tk::Widget SettingsDialog::number_note(const tk::Widget& page) const {
+  tk::Widget label =
+      theme_layer::themed(page, "ttk::label", "", {{"-text", ""}, {"-wraplength", wrap_}, {"-justify", "left"}});
+  label.pack({.pady = {2, 0}, .anchor = "w"});
+  return label;
 }
 
 bool SettingsDialog::save() {
-  settle_numbers();
+  // A number Save would change from what was typed is shown with its note first: Save again uses it.
+  if (settle_numbers()) return false;
   const std::optional<std::string> chosen = language_choice->value();
   const auto edits = sm::attempts_edit(project_, attempts_text.get(), attempts_was);
   // A workbook changed on disk would refuse the attempts edit: then nothing is stored at all.

@@ -52,8 +52,10 @@ class SettingsDialog : public widgets::Modal {
   // dialog kept open. Then the dialog closes and a new language is switched to. True when it closed.
   bool save();
   // Shows in the attempts and time-limit boxes the values Save would use: clamped into their
-  // ranges, or the values in force for a text that does not read. Leaving a box does it too.
-  void settle_numbers();
+  // ranges, or the values in force for a text that does not read, each with a note under its box
+  // that says so. Leaving a box does it too. True when it changed what a box showed: Save then
+  // stores nothing yet, so that the note is seen before the value is used.
+  bool settle_numbers();
   // Marks the recent-files list to be emptied by Save; the button is disabled and says so.
   void clear_recent();
   bool recent_cleared() const { return clear_recent_; }
@@ -71,6 +73,8 @@ class SettingsDialog : public widgets::Modal {
   std::shared_ptr<widgets::Choice> language_choice;
   tk::Widget save_button, cancel_button, clear_recent_button, clear_recent_note, attempts_box, timeout_box, seed_entry;
   tk::Widget attempts_range, timeout_range;  // the allowed range beside each box
+  // Under each box, once it is left: why it shows another value than the one typed ("" when it does not).
+  tk::Widget attempts_note, timeout_note;
   tk::Widget edit_periods_link, open_folder_button, restore_button, no_backups_label;
   tk::Treeview periods_table, backups_table;
   std::map<std::string, std::filesystem::path, std::less<>> backups;  // row id -> backup file
@@ -85,6 +89,8 @@ class SettingsDialog : public widgets::Modal {
   tk::Widget section(const tk::Widget& parent, const std::string& key) const;
   tk::Widget note(const tk::Widget& parent, const std::string& key, const core::Params& params = {}) const;
   void show_error(const std::string& message) const;
+  // A note under a number box, empty until the box changes what was typed.
+  tk::Widget number_note(const tk::Widget& page) const;
 
   LanguageChanged on_language_changed_;
   core::project::Project* project_ = nullptr;
@@ -93,6 +99,8 @@ class SettingsDialog : public widgets::Modal {
   Saved on_saved_;
   std::string language_;
   std::string timeout_was_;
+  // What each box showed when it was last settled: its note stays while it shows that.
+  std::string timeout_settled_, attempts_settled_;
   bool clear_recent_ = false;
   int wrap_ = 0;
 };

@@ -72,7 +72,10 @@ std::string export_folder_hint(const widgets::Measure& measure, int width) {
   return core::i18n::t("settings.general.export_folder_hint", {{"folder", lines}});
 }
 
-std::optional<std::int64_t> parse_timeout(std::string_view text) {
+namespace {
+
+// The time limit and the attempts as typed, before they are held in their ranges.
+std::optional<std::int64_t> read_timeout(std::string_view text) {
   std::u32string chars = core::text::decode(core::text::strip(text));
   bool negative = false;
   if (!chars.empty() && (chars.front() == U'+' || chars.front() == U'-')) {
@@ -81,13 +84,43 @@ std::optional<std::int64_t> parse_timeout(std::string_view text) {
   }
   const auto value = digits_value(chars);
   if (!value) return std::nullopt;
-  return std::clamp(negative ? -*value : *value, TIMEOUT_MIN, TIMEOUT_MAX);
+  return negative ? -*value : *value;
+}
+
+std::optional<std::int64_t> read_attempts(std::string_view text) {
+  return digits_value(core::text::decode(core::text::strip(text)));
+}
+
+std::string number_note(std::string_view typed, std::string_view used, std::optional<std::int64_t> read,
+                        std::int64_t least, std::int64_t most) {
+  const std::string shown = core::text::strip(typed);
+  if (shown == used) return {};
+  if (!read) return core::i18n::t("settings.solver.unread", {{"typed", shown}, {"used", std::string(used)}});
+  if (*read < least) return core::i18n::t("settings.solver.raised", {{"typed", shown}, {"used", least}});
+  if (*read > most) return core::i18n::t("settings.solver.lowered", {{"typed", shown}, {"used", most}});
+  return {};  // the same number written otherwise ("090", digits of another script)
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parse_timeout(std::string_view text) {
+  const auto value = read_timeout(text);
+  if (!value) return std::nullopt;
+  return std::clamp(*value, TIMEOUT_MIN, TIMEOUT_MAX);
 }
 
 std::optional<std::int64_t> parse_attempts(std::string_view text) {
-  const auto value = digits_value(core::text::decode(core::text::strip(text)));
+  const auto value = read_attempts(text);
   if (!value) return std::nullopt;
   return std::clamp<std::int64_t>(*value, 1, core::MAX_SOLVER_ATTEMPTS);
+}
+
+std::string timeout_note(std::string_view typed, std::string_view used) {
+  return number_note(typed, used, read_timeout(typed), TIMEOUT_MIN, TIMEOUT_MAX);
+}
+
+std::string attempts_note(std::string_view typed, std::string_view used) {
+  return number_note(typed, used, read_attempts(typed), 1, core::MAX_SOLVER_ATTEMPTS);
 }
 
 std::string timeout_used(std::string_view text, std::string_view kept) {

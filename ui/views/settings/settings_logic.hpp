@@ -72,6 +72,10 @@ std::optional<std::int64_t> parse_attempts(std::string_view text);
 // `kept` (the value in force) for a text that does not read.
 std::string timeout_used(std::string_view text, std::string_view kept);
 std::string attempts_used(std::string_view text, std::int64_t kept);
+// What the note under a number box says once the box is left: why the value it now shows (`used`)
+// is not the one typed, with the bound it met; "" when they are the same number.
+std::string timeout_note(std::string_view typed, std::string_view used);
+std::string attempts_note(std::string_view typed, std::string_view used);
 
 // What Save stores, in this order: solver_mode, export_folder (stripped), solver_timeout_s (only
 // when the text reads), language (only when it differs from the stored one). `language` is the

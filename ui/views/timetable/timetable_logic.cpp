@@ -78,6 +78,13 @@ std::vector<MenuRow> menu_rows(bool editable, bool pinned) {
 TimetablePresenter::TimetablePresenter(pj::Project& project, Delegate& host, Surface& surface)
     : project_(project), host_(host), surface_(surface), model_(empty_model(view_)) {
   reset_visible();
+  remember_periods();
+}
+
+void TimetablePresenter::remember_periods() {
+  if (const core::SchoolData* data = project_.data())
+    for (const auto& p : data->periods)
+      if (!p->is_break) period_labels_[p->id] = p->label.empty() ? p->id : p->label;
 }
 
 void TimetablePresenter::reset_visible() {
@@ -249,6 +256,8 @@ void TimetablePresenter::on_project(const pj::Changes& changes) {
       built_.clear();
       break;
     }
+  if (has(changes, pj::FILE)) period_labels_.clear();
+  if (has(changes, pj::FILE) || has(changes, pj::DATA)) remember_periods();
   bool filtered = false;
   if (has(changes, pj::FILE)) {
     for (const auto& entry : visible_) filtered = filtered || entry.second.has_value();
@@ -380,7 +389,8 @@ std::string TimetablePresenter::period_label(const std::string& period_id) const
   if (const core::SchoolData* data = project_.data())
     for (const auto& p : data->periods)
       if (p->id == period_id) return p->label.empty() ? p->id : p->label;
-  return period_id;
+  const auto known = period_labels_.find(period_id);
+  return known != period_labels_.end() ? known->second : period_id;
 }
 
 std::string TimetablePresenter::block_label(const std::string& block_id) const {
@@ -515,7 +525,7 @@ void TimetablePresenter::log_summary() {
     write({"log.no_timetable", "INFO"});
     return;
   }
-  const double percent = core::numbers::round_one(100.0 * project_.coverage());
+  const double percent = core::numbers::share_percent_one(placed, total);
   const std::string level = placed == total ? "OK" : "WARN";
   if (project_.total_periods() == total)
     write({"log.coverage", level, {{"placed", placed}, {"total", total}, {"percent", percent}}});

@@ -334,6 +334,10 @@ class TimetablePresenter {
   // The lines of the displaced blocks each summary line in the log stands for, by the key its
   // target holds; they go with the log's lines.
   std::map<std::string, std::vector<LogLine>, std::less<>> displaced_;
+  // The label of every period the file has had since it was opened: a block that a removed period
+  // takes off the timetable is told of at that period's label, as the grid showed it.
+  std::map<std::string, std::string, std::less<>> period_labels_;
+  void remember_periods();
   std::uint64_t displaced_lists_ = 0;
   std::shared_ptr<const GridModel> model_;
   // The models view_model built for the school and timetable as they are now, with the rows each

@@ -289,7 +289,7 @@ TEST_F(GradesClassesBook, NewSectionFields) {
   EXPECT_EQ(shared->fields.at("homeroom_id"), "R1");
   EXPECT_EQ(shared->fields.at("section"), "B");
   EXPECT_EQ(gc::shared_homeroom_note(full.result.data, *shared),
-            core::i18n::tn("catalog.grades_classes.shared_homeroom", 1, {{"room", "One"}}));
+            core::i18n::tn("catalog.grades_classes.shared_standard_homeroom", 1, {{"room", "One"}}));
   EXPECT_EQ(gc::shared_homeroom_note(some.result.data, *gc::new_section(some.result.data, nullptr)), "");
 
   // No room at all: no section can be added.
@@ -339,6 +339,17 @@ TEST(GradesClassesHomeroom, AnOrdinaryClassroomFreeFirstThenTheLeastShared) {
     EXPECT_EQ(added->fields.at("homeroom_id"), c.expected) << c.name;
     EXPECT_EQ(added->sharing, c.sharing) << c.name;
     EXPECT_EQ(gc::shared_homeroom_note(data, *added).empty(), c.sharing == 0) << c.name;
+    // It says which rooms are all taken: the standard ones where there are any (a lab may home
+    // none), every room where there are none.
+    if (c.sharing > 0) {
+      const bool any_standard =
+          std::any_of(c.rooms.begin(), c.rooms.end(), [&](const auto& r) { return r.second == standard; });
+      const std::string key =
+          any_standard ? "catalog.grades_classes.shared_standard_homeroom" : "catalog.grades_classes.shared_homeroom";
+      EXPECT_EQ(gc::shared_homeroom_note(data, *added),
+                core::i18n::tn(key, c.sharing, {{"room", std::string("Room ") + c.expected}}))
+          << c.name;
+    }
   }
 }
 

@@ -281,7 +281,7 @@ TEST_F(GradesClassesTest, AddingASectionTakesTheNextLetterAndAFreeRoomElseShares
   EXPECT_TRUE(questions.empty());
   EXPECT_EQ(batches(), written + 1);
   EXPECT_EQ(screen->selected_id, "5.F");
-  EXPECT_EQ(app->toast->text(), core::i18n::tn("catalog.grades_classes.shared_homeroom", 1, {{"room", "Room 2"}}));
+  EXPECT_EQ(app->toast->text(), core::i18n::tn("catalog.grades_classes.shared_standard_homeroom", 1, {{"room", "Room 2"}}));
   app->project.save();
   const auto again = rows_of(path, t("excel.sheets.sections"));
   ASSERT_EQ(again.size(), 7u);

@@ -115,6 +115,34 @@ TEST(SettingsModel, NumberAndSizeTexts) {
   EXPECT_EQ(sm::sensitivity_of("fast"), "fast");
 }
 
+// A number box that shows another value than the one typed says why, with the bound it met; a
+// value used as typed (written otherwise too) has no note.
+TEST(SettingsModel, ANumberChangedFromWhatWasTypedSaysWhy) {
+  core::i18n::set_language("en");
+  struct Case { const char* typed; const char* kept; const char* note; };
+  const Case timeouts[] = {
+      {"5", "120", "5 is below the least allowed: 10 is used."},
+      {"-30", "120", "-30 is below the least allowed: 10 is used."},
+      {"99999", "120", "99999 is above the most allowed: 3600 is used."},
+      {"abc", "120", "\"abc\" is not a whole number: 120 is kept."},
+      {"90.5", "300", "\"90.5\" is not a whole number: 300 is kept."},
+      {" 300 ", "120", ""}, {"090", "120", ""}, {"10", "120", ""}, {"3600", "120", ""},
+  };
+  for (const Case& c : timeouts)
+    EXPECT_EQ(sm::timeout_note(c.typed, sm::timeout_used(c.typed, c.kept)), c.note) << c.typed;
+  const Case attempts[] = {
+      {"0", "3", "0 is below the least allowed: 1 is used."},
+      {"7", "3", "7 is above the most allowed: 5 is used."},
+      {"-1", "3", "\"-1\" is not a whole number: 3 is kept."},
+      {"4", "3", ""},
+  };
+  for (const Case& c : attempts)
+    EXPECT_EQ(sm::attempts_note(c.typed, sm::attempts_used(c.typed, std::stoll(c.kept))), c.note) << c.typed;
+  core::i18n::set_language("es");
+  EXPECT_EQ(sm::timeout_note("5", "10"), "5 es menos de lo permitido: se usa 10.");
+  core::i18n::set_language("en");
+}
+
 TEST(SettingsModel, SaveValuesInOrderAndOnlyAChangedLanguage) {
   auto v = sm::save_values("thorough", "  /tmp/x  ", "4000", std::string("en"), "en");
   EXPECT_EQ(v.dump(), R"({"solver_mode":"exhaustive","export_folder":"/tmp/x","solver_timeout_s":3600})");

@@ -319,7 +319,19 @@ TEST_F(SettingsDialogTest, NumberBoxesShowTheValueThatWillBeUsed) {
     dialog->settle_numbers();
     EXPECT_EQ(dialog->timeout.get(), c.timeout_used) << c.timeout;
     EXPECT_EQ(dialog->attempts_text.get(), c.attempts_used) << c.attempts;
+    // Under each box, why it shows another value than the one typed; nothing when it shows that.
+    EXPECT_EQ(dialog->timeout_note.cget_str("-text"), sm::timeout_note(c.timeout, c.timeout_used)) << c.timeout;
+    EXPECT_EQ(dialog->attempts_note.cget_str("-text"), sm::attempts_note(c.attempts, c.attempts_used)) << c.attempts;
+    EXPECT_EQ(dialog->timeout_note.cget_str("-text").empty(), std::string(c.timeout) == c.timeout_used) << c.timeout;
   }
+  // The note stays while the box shows the value it explains, and goes with a value used as typed.
+  dialog->timeout.set("5");
+  dialog->settle_numbers();
+  dialog->settle_numbers();
+  EXPECT_EQ(dialog->timeout_note.cget_str("-text"), sm::timeout_note("5", "10"));
+  dialog->timeout.set("60");
+  dialog->settle_numbers();
+  EXPECT_EQ(dialog->timeout_note.cget_str("-text"), "");
   // Leaving the box by the keyboard does the same, and Save stores what was shown.
   when_shown([&](st::SettingsDialog& shown) {
     shown.page_var.set("solver");
@@ -334,6 +346,16 @@ TEST_F(SettingsDialogTest, NumberBoxesShowTheValueThatWillBeUsed) {
     // The box that lost the keyboard settles on its focus-out event.
     ASSERT_TRUE(in().wait_until([&] { return shown.attempts_text.get() != "7"; }, std::chrono::seconds(5)));
     EXPECT_EQ(shown.attempts_text.get(), "5") << "the attempts box was left";
+    // Typed and saved at once: the dialog stays with the value it would use and says why; a
+    // second Save stores it.
+    shown.timeout.set("5");
+    shown.save_button.call("invoke");
+    ASSERT_TRUE(shown.widget().exists());
+    EXPECT_EQ(shown.timeout.get(), "10");
+    EXPECT_EQ(shown.timeout_note.cget_str("-text"), sm::timeout_note("5", "10"));
+    EXPECT_NE(setting("solver_timeout_s"), 10) << "nothing stored yet";
+    shown.timeout.set("99999");
+    shown.timeout_box.event_generate("<Return>");
     shown.save_button.call("invoke");
   });
   st::show_settings(top, {}, &project);

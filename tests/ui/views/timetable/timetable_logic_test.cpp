@@ -329,6 +329,23 @@ TEST_F(TimetablePresenterTest, EachLineOfManyDisplacedBlocksListsThoseOfItsOwnCh
   }
 }
 
+// A period removed in this sitting is still named as the grid named it, by its label, never its id.
+TEST_F(TimetablePresenterTest, ABlockARemovedPeriodTakesOffIsToldOfAtThatPeriodsLabel) {
+  core::i18n::set_language("en");
+  open(project_fixture::write_school(dir / "removed.xlsx", {{"L3#1", "mon", "P10", "R1"}}, false,
+                                     [](auto& b) { big_school(b, 10); }));
+  ASSERT_TRUE(project.displaced().empty());
+  const auto& periods = project.result()->source.sheets.at("periods");
+  surface.lines.clear();
+  ASSERT_TRUE(project.apply_data_edit(
+      {core::workbook_fixes::RawEdit{std::string(core::workbook_fixes::DELETE_ROW), periods.title, 11}}));
+  ASSERT_EQ(project.displaced().size(), 1u);
+  std::vector<std::string> named;
+  for (const auto& l : displaced_part(surface.lines))
+    if (const core::ParamValue* period = l.params.find("period")) named.push_back(period->as_text());
+  EXPECT_EQ(named, (std::vector<std::string>{"Period 10", "Period 10"}));
+}
+
 // The small school with no gaps allowed in a teacher's day (a class day may have some): A is taught L1 on Monday and Tuesday at
 // P1 (T1) and L2 on Monday at P2 (T2).
 fs::path gap_school(const fs::path& path) {
