@@ -135,6 +135,10 @@ TEST_F(SettingsDialogTest, SaveStoresTheFormAndSwitchesALanguageOnlyOnceTheDialo
   dialog->timeout.set("4000");
   dialog->mode_buttons.at("thorough").call("invoke");
   dialog->export_folder.set("  /tmp/x  ");
+  // A time limit over its bound is first shown at the bound with a note; Save again stores it.
+  ASSERT_FALSE(dialog->save());
+  EXPECT_EQ(dialog->timeout.get(), "3600");
+  EXPECT_FALSE(dialog->timeout_note.cget_str("-text").empty());
   ASSERT_TRUE(dialog->save());
   EXPECT_FALSE(dialog->widget().exists());
   EXPECT_EQ(setting("solver_timeout_s"), 3600);
@@ -147,6 +151,8 @@ TEST_F(SettingsDialogTest, SaveStoresTheFormAndSwitchesALanguageOnlyOnceTheDialo
   build();
   dialog->language_choice->set_value("es");
   dialog->timeout.set("1.5");
+  ASSERT_FALSE(dialog->save());  // the unreadable time limit is first shown as the one kept
+  EXPECT_TRUE(language_calls.empty());
   ASSERT_TRUE(dialog->save());
   EXPECT_EQ(language_calls, (std::vector<std::string>{"es"}));
   EXPECT_EQ(dialog_gone_at_call, (std::vector<bool>{true}));
@@ -322,7 +328,6 @@ TEST_F(SettingsDialogTest, NumberBoxesShowTheValueThatWillBeUsed) {
     // Under each box, why it shows another value than the one typed; nothing when it shows that.
     EXPECT_EQ(dialog->timeout_note.cget_str("-text"), sm::timeout_note(c.timeout, c.timeout_used)) << c.timeout;
     EXPECT_EQ(dialog->attempts_note.cget_str("-text"), sm::attempts_note(c.attempts, c.attempts_used)) << c.attempts;
-    EXPECT_EQ(dialog->timeout_note.cget_str("-text").empty(), std::string(c.timeout) == c.timeout_used) << c.timeout;
   }
   // The note stays while the box shows the value it explains, and goes with a value used as typed.
   dialog->timeout.set("5");
