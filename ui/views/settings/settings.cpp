@@ -442,7 +442,10 @@ bool SettingsDialog::settle_numbers() {
     }
     // A note stays while the box shows the value it explains; a value typed anew that is used as
     // it is takes it away.
-    if (typed != used || typed != settled) label.configure({{"-text", note}});
+    if (typed != used || typed != settled) {
+      label.configure({{"-text", note}});
+      if (!note.empty()) note_unseen_ = true;
+    }
     settled = used;
   };
   const std::string seconds = sm::timeout_used(timeout.get(), timeout_was_);
@@ -462,7 +465,11 @@ tk::Widget SettingsDialog::number_note(const tk::Widget& page) const {
 
 bool SettingsDialog::save() {
   // A number Save would change from what was typed is shown with its note first: Save again uses it.
-  if (settle_numbers()) return false;
+  settle_numbers();
+  if (note_unseen_) {
+    note_unseen_ = false;
+    return false;
+  }
   const std::optional<std::string> chosen = language_choice->value();
   const auto edits = sm::attempts_edit(project_, attempts_text.get(), attempts_was);
   // A workbook changed on disk would refuse the attempts edit: then nothing is stored at all.

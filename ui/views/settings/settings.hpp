@@ -101,6 +101,9 @@ class SettingsDialog : public widgets::Modal {
   std::string timeout_was_;
   // What each box showed when it was last settled: its note stays while it shows that.
   std::string timeout_settled_, attempts_settled_;
+  // A note set since the last Save: Save shows it first (a click on Save leaves the box, which
+  // settles it, before the button acts).
+  bool note_unseen_ = false;
   bool clear_recent_ = false;
   int wrap_ = 0;
 };

@@ -361,6 +361,10 @@ TEST_F(SettingsDialogTest, NumberBoxesShowTheValueThatWillBeUsed) {
     EXPECT_NE(setting("solver_timeout_s"), 10) << "nothing stored yet";
     shown.timeout.set("99999");
     shown.timeout_box.event_generate("<Return>");
+    // The note the box just got is shown first; Save again stores the value.
+    shown.save_button.call("invoke");
+    ASSERT_TRUE(shown.widget().exists());
+    EXPECT_EQ(shown.timeout_note.cget_str("-text"), sm::timeout_note("99999", "3600"));
     shown.save_button.call("invoke");
   });
   st::show_settings(top, {}, &project);
