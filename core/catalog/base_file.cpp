@@ -47,6 +47,7 @@ std::string sheet_title(std::string_view sheet, std::string_view language) {
 
 std::vector<std::string_view> earlier_headings(std::string_view column) {
   static const std::map<std::string_view, std::vector<std::string_view>> EARLIER{
+      {"capacity", {"Seats", "Cupo"}},
       {"plan_subject", {"Materia", "Course"}},
       {"subjects_taught", {"Materias"}},
       {"level", {"Stage", "Etapa"}},
