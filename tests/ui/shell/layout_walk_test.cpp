@@ -207,7 +207,7 @@ TEST_F(LayoutChecks, EachFaultIsNamedWithItsWidget) {
        }},
       {"a label of the program's own cut with an ellipsis, its whole text as its tip", "elided label",
        [](const tk::Widget& box) {
-         tk::Widget l = tk::Widget::create(box, "label", {{"-text", "Unplaced bl\u2026"}});
+         tk::Widget l = tk::Widget::create(box, "label", {{"-text", "Shel\u2026"}});
          l.place({.x = 0, .y = 0});
          ui::widgets::attach(l, [] { return core::i18n::t("matrix.shelf.title", {{"count", 0}}); });
          return l;

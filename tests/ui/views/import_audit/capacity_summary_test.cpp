@@ -198,7 +198,7 @@ TEST_F(CapacitySummaryTest, ShapesChangeOnlyWhatDiffers) {
   s->set_shape(true, true, 12);
   EXPECT_EQ(manager(s->lists()), "");
   EXPECT_EQ(manager(s->tabs().widget()), "");
-  EXPECT_EQ(s->digest_link().cget_str("-text"), "Capacity: 1 over capacity, 1 to review.");
+  EXPECT_EQ(s->digest_link().cget_str("-text"), "Periods a week: 1 over the limit, 1 to review.");
   s->digest_link().call("invoke");
   EXPECT_EQ(digests, 1);
   measure();
