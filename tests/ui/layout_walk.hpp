@@ -32,6 +32,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "platform/monitors.hpp"
+#include "platform/screen.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/tk/tk.hpp"
@@ -118,9 +119,28 @@ inline const std::set<std::string>& whole_ellipsis_texts() {
   return it->second;
 }
 
-// Whether a shown text is cut with an ellipsis (at its end or its start) and not a whole text.
+// Where a text is cut in its middle ("HorarioColegioIntern…egundoSemestre", "Lit …4.A"): an
+// ellipsis before a character of a word, a number or a name, after one or after a space, which no
+// text of the catalogue has (theirs stand after a word, before a space or a mark: "Move to…,",
+// "Generating… 40%", or open a line: "…and 2 more"). Nothing when none is.
+inline std::optional<std::size_t> inside_cut(const std::string& text) {
+  const auto of_a_word = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || std::isalnum(u) || std::string_view("/\\_-.").find(c) != std::string_view::npos;
+  };
+  for (std::size_t at = text.find(ELLIPSIS); at != std::string::npos; at = text.find(ELLIPSIS, at + 1)) {
+    const std::size_t after = at + ELLIPSIS.size();
+    if (at == 0 || after >= text.size()) continue;
+    if ((of_a_word(text[at - 1]) || text[at - 1] == ' ') && of_a_word(text[after])) return at;
+  }
+  return std::nullopt;
+}
+
+// Whether a shown text is cut with an ellipsis (at its end, its start or in its middle) and not a
+// whole text.
 inline bool cut_with_ellipsis(const std::string& text) {
-  if (text == ELLIPSIS || (!text.ends_with(ELLIPSIS) && !text.starts_with(ELLIPSIS))) return false;
+  if (text == ELLIPSIS) return false;
+  if (!text.ends_with(ELLIPSIS) && !text.starts_with(ELLIPSIS) && !inside_cut(text)) return false;
   return !whole_ellipsis_texts().contains(text);
 }
 
@@ -404,6 +424,11 @@ struct WalkOptions {
   // Whether a text cut with an ellipsis is hovered to see its tip (the pointer's crossing and
   // motion events generated at the widget).
   bool hover = true;
+  // Whether the keyboard's way through the window is walked too: every control a click reaches
+  // (a control that is not disabled, or a widget under the pointing hand) is a Tab stop or lies in
+  // one, each Tab stop in sight shows that it holds the focus, and Tab goes along a row of
+  // neighbouring stops from left to right.
+  bool keys = false;
 };
 
 namespace layout_detail {
@@ -671,6 +696,19 @@ inline std::string joined_words(const std::string& tip) {
 // (or after) the ellipsis and more, or it is longer and begins as that part does (a tip may spell
 // out words the shown text abbreviates). Nothing when no line does.
 inline std::optional<std::string> whole_in_tip(const std::string& tip, const std::string& shown) {
+  if (!shown.starts_with(ELLIPSIS) && !shown.ends_with(ELLIPSIS)) {
+    // Cut in the middle: a line that holds the part before the ellipsis and, after it, the part after.
+    const std::size_t at = inside_cut(shown).value_or(0);
+    const std::string head = shown.substr(0, at), tail = shown.substr(at + ELLIPSIS.size());
+    std::stringstream lines(joined_words(tip));
+    for (std::string whole; std::getline(lines, whole);) {
+      const std::size_t found = whole.find(head);
+      if (whole.size() > head.size() + tail.size() && found != std::string::npos &&
+          whole.find(tail, found + head.size()) != std::string::npos)
+        return whole;
+    }
+    return std::nullopt;
+  }
   std::string part = shown;
   const bool left = part.starts_with(ELLIPSIS) && !part.ends_with(ELLIPSIS);
   if (left)
@@ -784,6 +822,96 @@ struct Walker {
   std::vector<Seen> seen;
   // The texts cut with an ellipsis that are not status words, with their names.
   std::vector<std::pair<ui::tk::Widget, std::string>> elided;
+  // With `options.keys`: the part of each widget in sight, and the controls a click reaches (their
+  // paths and names).
+  std::map<std::string, ScreenBox> in_sight;
+  std::vector<std::pair<std::string, std::string>> clickables;
+
+  // Whether a click reaches `w`: a control that is not disabled, or a widget that shows the
+  // pointing hand.
+  static bool clickable(const ui::tk::Widget& w, const std::string& cls) {
+    try {
+      if (w.cget_str("-cursor") == "hand2") return true;
+      if (!is_control(cls)) return false;
+      if (cls.starts_with("T")) return !w.call("instate", {"disabled"}).to_bool();
+      return w.cget_str("-state") != "disabled";
+    } catch (const ui::tk::Error&) {
+      return false;
+    }
+  }
+
+  // With `options.keys`: Tab once round the window `top` from its start, as Tk's traversal takes
+  // it. Fails every control a click reaches that is no stop and lies in none, every stop in sight
+  // that looks the same holding the focus as without it (its box and two pixels round it, where a
+  // ring around it is drawn), and every stop that Tab reaches after a neighbour right of it in the
+  // same row. The focus is given back to the window.
+  void keys(const ui::tk::Widget& top) {
+    if (!options.keys) return;
+    ui::tk::Interp& in = top.interp();
+    std::vector<std::string> stops;
+    std::set<std::string> taken;
+    for (std::string at = top.path(); stops.size() < 800;) {
+      at = in.call({"tk_focusNext", at}).str();
+      if (at.empty() || !taken.insert(at).second) break;
+      stops.push_back(at);
+    }
+    for (const auto& clickable : clickables)
+      if (std::none_of(stops.begin(), stops.end(), [&](const std::string& s) { return under(clickable.first, s); }))
+        out.push_back("out of Tab's reach: " + clickable.second);
+    // Neighbours along a row: boxes that share more than half the height of the lower, in one
+    // group of widgets (their nearest common parent at most two levels above each).
+    const auto depth = [](const std::string& p) { return std::count(p.begin(), p.end(), '.'); };
+    const auto common = [](const std::string& a, const std::string& b) {
+      std::string c = ".";
+      for (std::size_t i = 1; i <= std::min(a.size(), b.size()); ++i)
+        if ((i == a.size() || a[i] == '.') && (i == b.size() || b[i] == '.') && a.compare(0, i, b, 0, i) == 0)
+          c = a.substr(0, i);
+      return c;
+    };
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+      const auto a = in_sight.find(stops[i - 1]), b = in_sight.find(stops[i]);
+      if (a == in_sight.end() || b == in_sight.end()) continue;
+      const ScreenBox& ab = a->second;
+      const ScreenBox& bb = b->second;
+      const int shared = std::min(ab.bottom, bb.bottom) - std::max(ab.top, bb.top);
+      const int lower = std::min(ab.bottom - ab.top, bb.bottom - bb.top);
+      const std::string parent = common(a->first, b->first);
+      const long near = std::max(depth(a->first), depth(b->first)) - (parent == "." ? 0 : depth(parent));
+      if (2 * shared > lower && bb.right <= ab.left && near <= 2)
+        out.push_back("Tab out of reading order: " + b->first + " (" + bb.str() + ") after " + a->first + " (" +
+                      ab.str() + ") right of it");
+    }
+    // The pixels of each stop in sight, the focus on the window, then on the stop.
+    const ScreenBox window = ScreenBox::of(top);
+    const auto grab = [&](const ScreenBox& b) {
+      in.update();
+      in.flush_display();
+      return platform::capture_screen(in.display(), b.left, b.top, b.right - b.left, b.bottom - b.top).rgba;
+    };
+    const auto focus = [&](const std::string& path) {
+      in.call({"focus", "-force", path});
+      return in.wait_until([&] { return in.call({"focus"}).str() == path; }, std::chrono::seconds(2));
+    };
+    std::vector<std::pair<std::string, ScreenBox>> shown;
+    for (const std::string& stop : stops)
+      if (const auto at = in_sight.find(stop); at != in_sight.end())
+        shown.emplace_back(stop, window.cut({at->second.left - 2, at->second.top - 2, at->second.right + 2,
+                                             at->second.bottom + 2}));
+    if (shown.empty() || !focus(top.path())) return;
+    std::vector<std::vector<std::uint8_t>> before;
+    for (const auto& [stop, box] : shown) before.push_back(grab(box));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const auto& [stop, box] = shown[i];
+      if (!ui::tk::Widget(in, stop).exists()) continue;
+      if (!focus(stop)) {
+        out.push_back("Tab stop that takes no focus: " + stop);
+        continue;
+      }
+      if (grab(box) == before[i])
+        out.push_back("focus shows nothing: " + stop + " (" + box.str() + ")");
+    }
+    focus(top.path());
+  }
 
   // Hovers every text cut with an ellipsis at once and fails each whose tip does not come up with
   // its whole text. A widget's tip is a window under it or under one of its parents (an owner may
@@ -812,6 +940,8 @@ struct Walker {
         if (const auto broken = broken_label_word(label))
           out.push_back("broken word: tip " + t.path() + ": \"" + label.cget_str("-text") + "\" (" + *broken + ")");
     }
+    // What each cut text stands for: shown alike, different wholes read as one.
+    std::map<std::string, std::set<std::string>> stands_for;
     for (std::size_t i = 0; i < elided.size(); ++i) {
       const auto& [w, name] = elided[i];
       end_hover(w);
@@ -824,7 +954,13 @@ struct Walker {
         out.push_back("elided without its whole text: " + name + " (the tip reads \"" + *tips[i] + "\")");
       else if (own_label(*whole))
         out.push_back("elided label: " + name + " (the program's own label \"" + *whole + "\" cut)");
+      if (whole) stands_for[text_of(w, w.winfo_class())].insert(*whole);
     }
+    for (const auto& [shown, wholes] : stands_for)
+      if (wholes.size() > 1)
+        out.push_back("texts cut alike: \"" + shown + "\" stands for \"" + *wholes.begin() + "\" and \"" +
+                      *std::next(wholes.begin()) + "\"" +
+                      (wholes.size() > 2 ? " and " + std::to_string(wholes.size() - 2) + " more" : ""));
   }
 
   bool status(const ui::tk::Widget& w) const {
@@ -904,6 +1040,10 @@ struct Walker {
       const ScreenBox visible = view.cut(box);
       if ((interesting || (cls == "Text")) && visible.right > visible.left && visible.bottom > visible.top)
         seen.push_back({child.path(), name, visible, own_overlay, own_over, false});
+      if (options.keys && visible.right > visible.left && visible.bottom > visible.top) {
+        in_sight.emplace(child.path(), visible);
+        if (clickable(child, cls)) clickables.emplace_back(child.path(), name);
+      }
       if (cls == "Treeview") {
         for (const std::string& cut : cut_table_texts(child)) out.push_back("cut table text: " + cut);
         if (child.cget_str("-show").find("headings") != std::string::npos) {
@@ -1082,10 +1222,11 @@ inline std::vector<std::string> layout_problems(const ui::tk::Widget& window, co
            return cls == "Toplevel" || cls == "Menu" || covered_by_sibling(w);
          }))
       out.push_back("cut text: " + text);
-    layout_detail::Walker walker{options, out, {}, {}};
+    layout_detail::Walker walker{options, out, {}, {}, {}, {}};
     walker.walk(top, box, box, "", "");
     walker.overlaps();
     walker.hover_elided();
+    walker.keys(top);
   }
   return out;
 }

@@ -17,12 +17,18 @@ ChipButton::ChipButton(const tk::Widget& parent, std::function<void()> command, 
                                                 {"-bd", 0},
                                                 {"-highlightthickness", 1},
                                                 {"-highlightbackground", border},
-                                                {"-highlightcolor", border},
+                                                {"-highlightcolor", TOKENS.text},
                                                 {"-padx", px(10)},
                                                 {"-pady", px(6)},
-                                                {"-cursor", "hand2"}});
+                                                {"-cursor", "hand2"},
+                                                {"-takefocus", 1}});
   // The frame itself reacts too: on its border and in the spacing around the parts.
   wire(frame_);
+  for (const char* key : {"<Key-space>", "<Key-Return>", "<Key-KP_Enter>"})
+    frame_.bind(key, tk::EventHandler([this](const tk::Event&) {
+                  if (command_) command_();
+                  return tk::Flow::Break;
+                }));
 }
 
 tk::Widget ChipButton::add_icon(std::string_view name, std::string_view color, int size) {
@@ -40,7 +46,7 @@ tk::Widget ChipButton::add_text(std::string_view text, std::string_view role, st
 }
 
 void ChipButton::set_border(std::string_view color) {
-  frame_.configure({{"-highlightbackground", color}, {"-highlightcolor", color}});
+  frame_.configure("-highlightbackground", color);
 }
 
 tk::Widget ChipButton::add(const tk::Widget& label) {

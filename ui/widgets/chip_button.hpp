@@ -2,7 +2,9 @@
 // A small clickable chip: a flat frame with a one-pixel border holding a row of parts (icons and
 // texts) added from the left. The whole chip acts as one button: pointing at any part lights it in
 // the hover colour, pressing the left button on any part runs its command. The border colour can
-// be changed at any time to show a state. Pointer only: no keys, no disabled state.
+// be changed at any time to show a state. Tab reaches the chip like a button: while it holds the
+// focus its border turns the theme's focus colour, and Space or Return runs its command. No
+// disabled state.
 // Made with tk::make<ChipButton>(...).
 #include <functional>
 #include <string>
@@ -29,7 +31,7 @@ class ChipButton : public tk::Object {
   tk::Widget add_icon(std::string_view name, std::string_view color = {}, int size = 18);
   // Adds a text in a font role and colour (the label factory's default when empty); returns its label.
   tk::Widget add_text(std::string_view text = {}, std::string_view role = "body", std::string_view color = {});
-  // Changes the one-pixel border's colour; nothing else.
+  // Changes the one-pixel border's colour while the chip does not hold the focus; nothing else.
   void set_border(std::string_view color);
 
   const std::vector<tk::Widget>& parts() const { return parts_; }

@@ -1,5 +1,7 @@
 #include "ui/widgets/nav_bar.hpp"
 
+#include <algorithm>
+
 #include "ui/look/colors.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
@@ -23,12 +25,19 @@ NavBar::NavBar(const tk::Widget& parent, Tabs tabs, OnSelect on_select, std::map
     if (i > 0 && layout_.separators)
       tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.border}, {"-width", 1}})
           .pack({.side = tk::Side::Left, .fill = tk::Fill::Y, .pady = px(8)});
+    // Reached by Tab: a ring in the focus colour while the tab holds the focus (a bordered tab's
+    // own ring, an unbordered tab's drawn in room taken from its padding), Space or Return selects it.
     tk::Widget label = tk::Widget::create(frame_, "label", {{"-compound", "left"},
                                                             {"-font", font.name()},
                                                             {"-bd", 0},
-                                                            {"-highlightthickness", layout_.bordered ? 1 : 0},
-                                                            {"-padx", px(layout_.pad_x)},
-                                                            {"-pady", px(layout_.pad_y)}});
+                                                            {"-highlightthickness", 1},
+                                                            {"-padx", px(layout_.pad_x) - (layout_.bordered ? 0 : 1)},
+                                                            {"-pady", px(layout_.pad_y) - (layout_.bordered ? 0 : 1)}});
+    for (const char* key : {"<Key-space>", "<Key-Return>", "<Key-KP_Enter>"})
+      label.bind(key, tk::EventHandler([this, tab](const tk::Event&) {
+                   click(tab);
+                   return tk::Flow::Break;
+                 }));
     label.pack({.side = tk::Side::Left,
                 .fill = layout_.expand ? tk::Fill::X : tk::Fill::Neither,
                 .expand = layout_.expand,
@@ -68,8 +77,9 @@ void NavBar::paint(const std::string& tab, bool hover, bool tinted) {
                               {"-fg", c.fg},
                               {"-image", image.name()},
                               {"-cursor", enabled_.at(tab) ? "hand2" : "arrow"},
-                              {"-highlightbackground", c.border},
-                              {"-highlightcolor", c.border}});
+                              {"-takefocus", enabled_.at(tab) ? 1 : 0},
+                              {"-highlightbackground", layout_.bordered ? c.border : c.bg},
+                              {"-highlightcolor", TOKENS.text}});
 }
 
 void NavBar::select(const std::string& tab) {
@@ -88,9 +98,21 @@ void NavBar::click(const std::string& tab) {
   if (enabled_.at(tab) && on_select_) on_select_(tab);
 }
 
-void NavBar::set_label(const std::string& tab, const std::string& text) {
+void NavBar::set_label(const std::string& tab, const std::string& text, const std::string& widest) {
   labels_[tab] = text;
-  buttons_.at(tab).configure("-text", "  " + text + (dots_.count(tab) ? layout_.dot : std::string()));
+  if (!widest.empty()) widest_[tab] = widest;
+  const tk::Widget& label = buttons_.at(tab);
+  // The width its widest text asks for (a label that shows an image takes its width in pixels,
+  // inside its padding, border and ring).
+  const auto width_of = [&](const std::string& shown) {
+    label.configure({{"-width", 0}, {"-text", "  " + shown + (layout_.dot_room ? layout_.dot : std::string())}});
+    return label.reqwidth();
+  };
+  int room = width_of(text);
+  if (const auto it = widest_.find(tab); it != widest_.end()) room = std::max(room, width_of(it->second));
+  const int chrome = 2 * (label.pixels(label.cget("-padx")) + label.pixels(label.cget("-bd")) +
+                          label.pixels(label.cget("-highlightthickness")));
+  label.configure({{"-text", "  " + text + (dots_.count(tab) ? layout_.dot : std::string())}, {"-width", room - chrome}});
 }
 
 std::string NavBar::label(const std::string& tab) const {

@@ -25,7 +25,7 @@ struct TabColors {
 
 // The layout settings of a bar: font role, icon size, inner padding, gap before every tab but the
 // first (design pixels), whether tabs share the width, carry a one-pixel ring, and are divided by
-// lines; and the suffix shown after a label while its dot is on.
+// lines; and the suffix shown after a label while its dot is on, and whether its room is kept.
 struct NavBarLayout {
   std::string font_role = "nav";
   int icon_size = 20;
@@ -36,6 +36,8 @@ struct NavBarLayout {
   bool bordered = false;
   bool separators = true;
   std::string dot = "  \u2022";
+  // Whether a tab keeps the room of its dot while the dot is off (a bar whose tabs take a dot).
+  bool dot_room = true;
 };
 
 class NavBar : public tk::Object {
@@ -63,8 +65,10 @@ class NavBar : public tk::Object {
   void set_enabled(const std::string& tab, bool enabled);
   // Throws std::out_of_range for a tab the bar was not built with.
   bool is_enabled(const std::string& tab) const { return enabled_.at(tab); }
-  // Sets a tab's text ("  " + text, and the dot suffix while the dot is on).
-  void set_label(const std::string& tab, const std::string& text);
+  // Sets a tab's text ("  " + text, and the dot suffix while the dot is on). The tab keeps the room
+  // of its text with the dot and of `widest` with the dot (the text of its widest state, when
+  // given), so that neither it nor the tabs after it move as the dot or that state comes and goes.
+  void set_label(const std::string& tab, const std::string& text, const std::string& widest = {});
   std::string label(const std::string& tab) const;
   void set_dot(const std::string& tab, bool shown);
   bool has_dot(const std::string& tab) const { return dots_.count(tab) > 0; }
@@ -98,6 +102,7 @@ class NavBar : public tk::Object {
   std::optional<std::string> selected_;
   std::set<std::string> dots_;
   std::map<std::string, std::string> labels_;
+  std::map<std::string, std::string> widest_;
   std::map<std::string, Pulse> pulses_;
   std::map<std::string, tk::Photo> images_;
   tk::Widget frame_;

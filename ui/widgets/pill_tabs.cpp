@@ -16,6 +16,7 @@ NavBarLayout PillTabs::pill_layout() {
   layout.expand = false;
   layout.bordered = true;
   layout.separators = false;
+  layout.dot_room = false;
   return layout;
 }
 

@@ -19,10 +19,18 @@ StepCard::StepCard(const tk::Widget& parent, int number, std::function<void()> c
                                                {"-bd", 0},
                                                {"-highlightthickness", 1},  // the ring never scales
                                                {"-highlightbackground", TOKENS.border},
-                                               {"-highlightcolor", TOKENS.border},
+                                               {"-highlightcolor", TOKENS.text},
                                                {"-padx", px(12)},
                                                {"-pady", px(5)},
-                                               {"-cursor", "hand2"}});
+                                               {"-cursor", "hand2"},
+                                               {"-takefocus", 1}});
+  // Reached by Tab like a button: its ring turns the focus colour while it holds the focus, and
+  // Space or Return runs the step.
+  for (const char* key : {"<Key-space>", "<Key-Return>", "<Key-KP_Enter>"})
+    card_.bind(key, tk::EventHandler([this](const tk::Event&) {
+                 invoke();
+                 return tk::Flow::Break;
+               }));
   texts_ = tk::Widget::create(card_, "frame", {{"-bg", alt}});
   texts_.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
   head_ = tk::Widget::create(texts_, "frame", {{"-bg", alt}});
@@ -167,7 +175,7 @@ void StepCard::paint() {
   const step_card::Look l = look();
   icon_ = icons::icon(l.icon, 16, l.icon_color);
   icon_label.configure("-image", icon_.name());
-  card_.configure({{"-highlightbackground", l.ring}, {"-highlightcolor", l.ring}});
+  card_.configure({{"-highlightbackground", l.ring}, {"-takefocus", enabled_ && !running_ ? 1 : 0}});
   for (const tk::Widget& part : parts_) part.configure({{"-bg", l.background}, {"-cursor", l.cursor}});
   for (const tk::Widget* label : {&number_label, &title_label, &subtitle_label}) label->configure("-fg", l.text);
   link.set_state(l.link_state);

@@ -87,6 +87,13 @@ std::string joined(const std::vector<std::string>& problems) {
   return out;
 }
 
+// The walk's options with the keyboard's way through the window walked.
+gui_test::WalkOptions with_keys() {
+  gui_test::WalkOptions options;
+  options.keys = true;
+  return options;
+}
+
 // The problems of a menu of these entries posted at `top`'s corner; the menu is gone afterwards.
 std::vector<std::string> posted_menu_problems(const tk::Toplevel& top, const std::vector<std::string>& labels) {
   tk::Menu menu = tk::Menu::create(top);
@@ -567,6 +574,64 @@ TEST_F(LayoutChecks, AMenuEntryCutWhereTheScreenHasRoom) {
   EXPECT_EQ(joined(posted(path)), "");
 }
 
+// A file name cut in its middle with no tip, and two names cut alike though their tips tell two
+// names ("…4.A" for "Lit CL4.A" and "Lit PC4.A"): each is named. With its whole name as its tip, and
+// cut keeping what tells the two apart, they pass.
+TEST_F(LayoutChecks, ACutInTheMiddleAndCutsThatReadAlike) {
+  const tk::Widget box = make_box();
+  const std::string file = "HorarioColegioInternacionalSegundoSemestreFinal.xlsx";
+  tk::Widget name = tk::Widget::create(box, "label", {{"-text", "HorarioColegio\u2026SemestreFinal.xlsx"}});
+  name.pack();
+  std::vector<tk::Widget> sections;
+  for (const char* whole : {"Lit CL4.A", "Lit PC4.A"}) {
+    sections.push_back(tk::Widget::create(box, "label", {{"-text", "Lit \u20264.A"}}));
+    sections.back().pack();
+    ui::widgets::attach(sections.back(), [whole] { return std::string(whole); });
+  }
+  settle();
+  auto problems = layout_problems(top);
+  EXPECT_TRUE(any_names(problems, "elided without its whole text", name.path())) << joined(problems);
+  EXPECT_TRUE(any_names(problems, "texts cut alike", "\"Lit \u20264.A\" stands for \"Lit CL4.A\" and \"Lit PC4.A\""))
+      << joined(problems);
+  ui::widgets::attach(name, [file] { return file; });
+  sections[0].configure("-text", "Lit CL\u2026");
+  sections[1].configure("-text", "Lit PC\u2026");
+  settle();
+  EXPECT_EQ(joined(layout_problems(top)), "");
+}
+
+// The keyboard's way through a window: a link a click follows that Tab never reaches, a Tab stop
+// that looks the same with the focus as without, and two buttons of a row that Tab takes right
+// before left; each is named. The link made a stop with a ring while it holds the focus, and the
+// buttons stacked in reading order, pass.
+TEST_F(LayoutChecks, ControlsTabMissesStopsThatShowNothingAndARowTakenRightToLeft) {
+  const tk::Widget box = make_box();
+  tk::Widget link = tk::Widget::create(box, "label", {{"-text", "Resolve"}, {"-cursor", "hand2"}});
+  link.bind("<Button-1>", [](const tk::Event&) {});
+  link.pack({.pady = 6});
+  tk::Widget row = tk::Widget::create(box, "frame");
+  row.pack({.pady = 6});
+  tk::Widget second = tk::Widget::create(row, "ttk::button", {{"-text", "Edit"}});
+  tk::Widget first = tk::Widget::create(row, "ttk::button", {{"-text", "View"}});
+  first.pack({.side = tk::Side::Left});
+  second.pack({.side = tk::Side::Left, .padx = {6, 0}});
+  tk::Widget blank = tk::Widget::create(box, "frame", {{"-width", 60}, {"-height", 20}, {"-takefocus", 1}});
+  blank.pack({.pady = 6});
+  settle();
+  auto problems = layout_problems(top, with_keys());
+  EXPECT_TRUE(any_names(problems, "out of Tab's reach", link.path())) << joined(problems);
+  EXPECT_TRUE(any_names(problems, "focus shows nothing", blank.path())) << joined(problems);
+  EXPECT_TRUE(any_names(problems, "Tab out of reading order", first.path() + " ")) << joined(problems);
+  link.configure({{"-takefocus", 1}, {"-highlightthickness", 1}, {"-highlightcolor", ui::theme::TOKENS.text}});
+  first.lower();
+  blank.configure({{"-highlightthickness", 1}, {"-highlightcolor", ui::theme::TOKENS.text}});
+  settle();
+  EXPECT_EQ(joined(layout_problems(top, with_keys())), "");
+  // Without the keyboard's way walked, none of it counts.
+  link.configure("-takefocus", 0);
+  EXPECT_EQ(joined(layout_problems(top)), "");
+}
+
 // A widget that moves between the states of one screen: the dots after a mascot whose picture is
 // wider in one pose. With the picture's room kept, the dots hold still.
 TEST_F(LayoutChecks, APlaceThatMovesBetweenTheStatesOfAScreen) {
@@ -656,7 +721,8 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
   // The file of a new empty timetable.
   static constexpr std::string_view NEW_NAME = "Horario_Escuela_Nueva_del_segundo_trimestre_2027.pelantro.xlsx";
 
-  void check(const std::string& where) { check_window(window, where); }
+  // The keyboard's way through the window is walked where a screen asks for it.
+  void check(const std::string& where) { check_window(window, where, false); }
 
   // `size_window` false: the window keeps the size it has.
   void open_place(bool solved, bool size_window = true);
@@ -713,10 +779,13 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
 
   // Settles `shown` and fails with each layout problem it shows. The screenshot of a place that
   // shows a problem is kept, and of every place when PELANTRO_WALK_SCREENSHOTS is set.
-  void check_window(const tk::Widget& shown, const std::string& where) {
+  void check_window(const tk::Widget& shown, const std::string& where, bool keys = false) {
     settle(shown);
     // The status bar's texts are the window's status words.
-    const auto problems = layout_problems(shown, {.status_places = {app->status_bar->widget()}});
+    gui_test::WalkOptions options;
+    options.status_places = {app->status_bar->widget()};
+    options.keys = keys;
+    const auto problems = layout_problems(shown, options);
     for (const std::string& problem : problems) ADD_FAILURE() << where << ": " << problem;
     if (problems.empty() && !std::getenv("PELANTRO_WALK_SCREENSHOTS")) return;
     const auto folder = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts" / "walk";
@@ -819,6 +888,27 @@ TEST_P(ScreenWalk, EveryScreenFits) {
     app->toast->hide();
   }
   walk_screens(place.group == "tabs", place.group == "setup", "");
+  // The level-1 tabs hold still as the timetable's tab gets its dot, the school setup sub-tabs as
+  // every step gets its done mark.
+  std::vector<gui_test::HeldPlaces> states;
+  for (const bool marked : {false, true}) {
+    gui_test::HeldPlaces state{marked ? "marked" : "plain", {}};
+    if (place.group == "tabs") {
+      app->nav->set_dot(std::string(ui::views::navigation::MATRIX), marked);
+      settle();
+      for (const auto& [tab, icon] : ui::views::navigation::LEVEL1_TABS)
+        state.places.emplace_back(std::string(tab), gui_test::ScreenBox::of(app->nav->tab_widget(std::string(tab))));
+    } else {
+      std::vector<std::string> all;
+      for (const auto& [subtab, icon] : ui::views::navigation::SETUP_SUBTABS) all.emplace_back(subtab);
+      setup_area().set_marks(marked ? all : std::vector<std::string>{});
+      settle();
+      for (const std::string& subtab : all)
+        state.places.emplace_back(subtab, gui_test::ScreenBox::of(setup_area().pills().tab_widget(subtab)));
+    }
+    states.push_back(std::move(state));
+  }
+  for (const std::string& moved : gui_test::moved_between_states(states)) ADD_FAILURE() << "moved: " << moved;
 }
 
 // Puts a demo where the program keeps the demos it has built, in this test's data folder, so that
@@ -1184,10 +1274,18 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
   settle();
   check_dialog("move_to", [&] { matrix.move_selected(); });
   // The grid by teacher and by classroom: their chips' second lines name classes.
+  // Undo and what follows it hold still from view to view.
+  const auto toolbar = [&](std::string_view view) {
+    return gui_test::HeldPlaces{std::string(view), {{"undo", gui_test::ScreenBox::of(matrix.history_button(false))},
+                                                    {"redo", gui_test::ScreenBox::of(matrix.history_button(true))}}};
+  };
+  std::vector<gui_test::HeldPlaces> held{toolbar(ui::matrix::view_logic::BY_GRADE)};
   for (const std::string_view view : {ui::matrix::view_logic::BY_TEACHER, ui::matrix::view_logic::BY_CLASSROOM}) {
     matrix.set_view(view);
     check("timetable_" + std::string(view));
+    held.push_back(toolbar(view));
   }
+  for (const std::string& moved : gui_test::moved_between_states(held)) ADD_FAILURE() << "moved between views: " << moved;
   matrix.set_view(ui::matrix::view_logic::BY_GRADE);
   settle();
 
@@ -1329,6 +1427,10 @@ TEST_P(GuideWalk, EveryScreenFitsUnderTheGuideStrip) {
       states.push_back({std::string(step),
                         {{"the guide's dots", gui_test::ScreenBox::of(strip->dots)},
                          {"the guide strip", gui_test::ScreenBox::of(strip->widget())}}});
+      // Its buttons, wherever a step shows what it lacks.
+      for (const auto& [what, button] : {std::pair{"Back", &strip->back_button}, std::pair{"Next", &strip->next_button},
+                                         std::pair{"Exit", &strip->exit_button}})
+        if (button->ismapped()) states.back().places.emplace_back(std::string("the guide's ") + what, gui_test::ScreenBox::of(*button));
     }
     for (const std::string& moved : gui_test::moved_between_states(states)) ADD_FAILURE() << "moved between steps: " << moved;
   }

@@ -176,7 +176,10 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_roster() {
   style.map(table_style, "-background", std::vector<tk::Style::StateValue>{{"selected", tk::Obj(TOKENS.hover())}});
   style.map(table_style, "-foreground", std::vector<tk::Style::StateValue>{{"selected", tk::Obj(TOKENS.text)}});
 
-  table_frame_ = tk::Widget::create(panel->body(), "frame", {{"-bg", TOKENS.surface}, {"-bd", 0}, {"-highlightthickness", 0}});
+  // Its one-pixel ring shows, in the focus colour, that the table holds the keyboard's focus (the
+  // table's own layout has no room for one).
+  table_frame_ = tk::Widget::create(panel->body(), "frame", {{"-bg", TOKENS.surface}, {"-bd", 0}, {"-highlightthickness", 1},
+                                                             {"-highlightbackground", TOKENS.surface}});
   table_frame_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true, .padx = px(8), .pady = px(8)});
 
   std::vector<std::string> keys;
@@ -230,6 +233,11 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_roster() {
       tree_, "catalog." + s_.NAME, [this](const std::string& row, const std::string& column) { return _sort_key(row, column); },
       saved_sorts::settings());
 
+  tree_.bind("<FocusIn>", [frame = table_frame_](const tk::Event&) { frame.configure("-highlightbackground", TOKENS.text); },
+             tk::Bind::Add);
+  tree_.bind("<FocusOut>",
+             [frame = table_frame_](const tk::Event&) { frame.configure("-highlightbackground", TOKENS.surface); },
+             tk::Bind::Add);
   tree_.bind("<<TreeviewSelect>>", [this](const tk::Event&) { _on_select(); });
   tree_.bind("<Delete>", [this](const tk::Event&) { delete_entity(); });
 

@@ -146,6 +146,8 @@ void CatalogView::_build_week(int first_row) {
       week_header_, widgets::ChoiceOptions{{std::string(catalog::FULL), ""}, {std::string(catalog::SHORT), ""}}, names,
       [this] { _names_changed(); });
   names_choice_->widget().pack({.side = tk::Side::Left, .padx = {px(12), 0}});
+  // Tab follows the stacking order: the names, left, before the view and edit switch at the right.
+  mode_switch_->widget().raise();
 
   availability = tk::make<widgets::AvailabilityGrid>(
       _main,

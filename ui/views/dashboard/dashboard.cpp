@@ -20,6 +20,7 @@
 #include "ui/widgets/scroll_frame.hpp"
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/step_card.hpp"
+#include "ui/widgets/tab_stop.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::views {
@@ -630,6 +631,7 @@ DashboardView::ListRow& DashboardView::list_row(std::size_t index, bool show) {
     row.link = theme::make_label(row.row, {.role = "small", .color = color("primary"), .bg = surface}, {{"-cursor", "hand2"}});
     row.link.pack({.side = tk::Side::Right, .padx = {px(10), 0}, .anchor = "n"});
     row.link.bind("<Button-1>", [this, index](const tk::Event&) { on_row_link(index); });
+    widgets::make_tab_stop(row.link, surface, [this, index] { on_row_link(index); });
     list_rows_.push_back(std::move(row));
   }
   ListRow& row = list_rows_[index];
@@ -638,10 +640,11 @@ DashboardView::ListRow& DashboardView::list_row(std::size_t index, bool show) {
   if (show && !row.shown) {
     row.shown = true;
     if (row.line.exists()) row.line.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .before = &row.row});
-    if (row.inner.exists()) row.link.configure("-text", link_text());
+    if (row.inner.exists()) row.link.configure({{"-text", link_text()}, {"-takefocus", 1}});
   }
   if (row.inner.exists()) return row;
-  row.link.configure("-text", show ? link_text() : std::string());
+  // A blank row made ahead has no link to reach.
+  row.link.configure({{"-text", show ? link_text() : std::string()}, {"-takefocus", show ? 1 : 0}});
   row.inner = tk::Widget::create(row.row, "frame", {{"-bg", surface}});
   row.inner.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
   if (warnings) {
@@ -730,6 +733,7 @@ std::shared_ptr<widgets::SectionPanel> DashboardView::build_actions(const tk::Wi
                                   {{"-cursor", "hand2"}});
   clear_link_.pack({.side = tk::Side::Right});
   clear_link_.bind("<Button-1>", [this](const tk::Event&) { clear_activity(); });
+  widgets::make_tab_stop(clear_link_, surface, [this] { clear_activity(); });
   bind_text(clear_link_, "dashboard.activity.clear");
   activity_frame_ = tk::Widget::create(panel->body(), "frame",
                                        {{"-bg", surface},

@@ -6,6 +6,7 @@
 #include "ui/views/dashboard/kpi_card_logic.hpp"
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/geometry.hpp"
+#include "ui/widgets/tab_stop.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::views {
@@ -49,6 +50,9 @@ KpiCard::KpiCard(const tk::Widget& parent, std::string icon_name, std::string ac
   link_label = theme::make_label(caption_row_, {.role = "small", .color = TOKENS.primary, .bg = surface},
                                  {{"-cursor", "hand2"}});
   link_label.bind("<Button-1>", [this](const tk::Event&) {
+    if (on_link_) on_link_();
+  });
+  widgets::make_tab_stop(link_label, surface, [this] {
     if (on_link_) on_link_();
   });
   bar = tk::Canvas::create(card_, {{"-height", px(6)}, {"-bg", TOKENS.surface_alt}, {"-bd", 0}, {"-highlightthickness", 0}});

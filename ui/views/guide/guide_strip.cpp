@@ -135,7 +135,9 @@ void GuideStrip::show(const StripView& view, bool folded) {
   text_column.pack_forget();
   buttons.pack_forget();
   if (tavi_photo_) tavi_label.pack({.side = tk::Side::Left, .padx = {0, px(10)}, .anchor = "center"});
-  buttons.pack({.side = tk::Side::Right, .padx = {px(10), 0}, .anchor = "center"});
+  // At the strip's foot: what the step lacks stands over them in the room the strip keeps above
+  // them, so that they stay where they are whether or not a step shows it.
+  buttons.pack({.side = tk::Side::Right, .padx = {px(10), 0}, .anchor = "s"});
   text_column.pack({.side = tk::Side::Left, .fill = tk::Fill::Both, .expand = true});
 
   for (const std::string_view name : {gs::ROW_HEAD, gs::ROW_TEXT, gs::ROW_EXTRA, gs::ROW_LINE, gs::ROW_LINE_MISSING})
@@ -159,7 +161,7 @@ void GuideStrip::show(const StripView& view, bool folded) {
     if (name == gs::ROW_HEAD)
       head.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .anchor = "w"});
     else if (name == gs::ROW_EXTRA)
-      missing_row.pack({.side = tk::Side::Top, .pady = {0, px(2)}, .anchor = "w", .before = &step_buttons});
+      continue;  // packed with the button row below
     else if (name == gs::ROW_LINE)
       line_label.pack({.side = tk::Side::Left});
     else if (name == gs::ROW_LINE_MISSING)
@@ -179,24 +181,30 @@ void GuideStrip::show(const StripView& view, bool folded) {
 
   back_button.configure("-text", plan.back_text);
   back_button.set_state(plan.back_enabled ? "normal" : "disabled");
-  next_button.configure("-text", plan.next_text);
+  // As wide on the last step, where it finishes, as on the others, so that Back left of it holds still.
+  {
+    std::string font_name = next_button.interp().call({"ttk::style", "lookup", next_button.cget_str("-style"), "-font"}).str();
+    if (font_name.empty()) font_name = "TkDefaultFont";
+    const tk::Font font = tk::Font::named(next_button.interp(), font_name);
+    int widest = font.measure(plan.next_text);
+    for (const char* key : {"guide.next", "guide.finish"}) widest = std::max(widest, font.measure(t(key)));
+    const int digit = std::max(1, font.measure("0"));
+    next_button.configure({{"-text", plan.next_text}, {"-width", -((widest + digit - 1) / digit)}});
+  }
   next_button.set_state(plan.next_enabled ? "normal" : "disabled");
   exit_button.configure("-text", plan.exit_text);
   fold_photo_ = icons::icon(plan.fold_icon, gs::ICON_SIZE, TOKENS.text);
   fold_button.configure("-image", fold_photo_.name());
 
-  // The button row in the plan's order; the others leave it.
-  for (const std::string_view name : {gs::BACK, gs::EXIT})
-    if (std::find(plan.buttons.begin(), plan.buttons.end(), name) == plan.buttons.end()) button(name).pack_forget();
-  const tk::Widget* previous = nullptr;
-  for (const std::string_view name : plan.buttons) {
-    const tk::Widget& b = button(name);
-    if (previous)
-      b.pack({.side = tk::Side::Left, .padx = {px(6), 0}, .after = previous});
-    else if (!b.managed())
-      b.pack({.side = tk::Side::Left});
-    previous = &b;
-  }
+  // The button row in the plan's order, the others out of it, packed from the right edge inward
+  // after what the step lacks: each button keeps its place whatever the width of that lack or of
+  // the step's actions left of them.
+  for (const std::string_view name : {gs::STEP_BUTTONS, gs::BACK, gs::NEXT, gs::EXIT, gs::FOLD})
+    button(name).pack_forget();
+  if (std::find(plan.rows.begin(), plan.rows.end(), gs::ROW_EXTRA) != plan.rows.end())
+    missing_row.pack({.side = tk::Side::Top, .pady = {0, px(2)}, .anchor = "w"});
+  for (auto name = plan.buttons.rbegin(); name != plan.buttons.rend(); ++name)
+    button(*name).pack({.side = tk::Side::Right, .padx = {std::next(name) == plan.buttons.rend() ? 0 : px(6), 0}});
   wrap();
 }
 

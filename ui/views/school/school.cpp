@@ -249,7 +249,9 @@ void SchoolView::build_logo(const tk::Widget& parent) {
                                            {"-highlightbackground", TOKENS.border}});
   logo_preview_.pack({.side = tk::Side::Left});
   tk::Widget side = tk::Widget::create(row, "frame", {{"-bg", TOKENS.surface}});
-  side.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true, .padx = {px(12), 0}});
+  // From the preview's top: the buttons stay where they are whether the note under them takes one
+  // line or more, with a logo or without.
+  side.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true, .padx = {px(12), 0}, .anchor = "n"});
   tk::Widget bar = tk::Widget::create(side, "frame", {{"-bg", TOKENS.surface}});
   bar.pack({.anchor = "w"});
   choose_button_ = theme_layer::themed(bar, "ttk::button", "info-outline");

@@ -267,7 +267,7 @@ void SchoolSetupView::set_marks(const std::vector<std::string>& subtabs) {
 
 void SchoolSetupView::label_pills() {
   for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS)
-    pills_->set_label(std::string(id), setup::pill_label(id, marks_));
+    pills_->set_label(std::string(id), setup::pill_label(id, marks_), setup::pill_label(id, {std::string(id)}));
 }
 
 void SchoolSetupView::retranslate() {

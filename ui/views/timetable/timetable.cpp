@@ -363,7 +363,31 @@ void TimetableView::set_shelf_items(const std::vector<matrix::shelf_logic::Shelf
 }
 
 void TimetableView::set_filter_text(const std::string& key, std::optional<std::int64_t> count) {
-  filter_button_.configure("-text", count ? core::i18n::tn(key, *count) : core::i18n::t(key));
+  filter_key_ = key;
+  filter_count_ = count;
+  size_filter();
+}
+
+void TimetableView::size_filter() {
+  // The button keeps the room of its widest text in any view, filtered or not (a count of three
+  // digits), so that undo and what follows it stay where they are from view to view; while the run
+  // button's hint says what to enter first the hint needs that room more, and the button takes its
+  // own text's. Measured in the font the button's style draws its text in.
+  int room = 0;
+  if (shown_control_.hint.empty()) {
+    std::string font_name = filter_button_.interp().call({"ttk::style", "lookup", style("info-outline"), "-font"}).str();
+    if (font_name.empty()) font_name = "TkDefaultFont";
+    const tk::Font font = tk::Font::named(filter_button_.interp(), font_name);
+    int widest = 0;
+    for (const char* noun : {"grades", "teachers", "rooms"}) {
+      widest = std::max(widest, font.measure(core::i18n::t(std::string("matrix.toolbar.all_") + noun)));
+      widest = std::max(widest, font.measure(core::i18n::tn(std::string("matrix.toolbar.some_") + noun, 888)));
+    }
+    const int digit = std::max(1, font.measure("0"));
+    room = (widest + digit - 1) / digit;
+  }
+  filter_button_.configure(
+      {{"-text", filter_count_ ? core::i18n::tn(filter_key_, *filter_count_) : core::i18n::t(filter_key_)}, {"-width", -room}});
 }
 
 void TimetableView::select(const std::optional<std::string>& block_id, const std::set<std::string>& related) {
@@ -399,7 +423,9 @@ void TimetableView::set_run_control(const mp::RunControl& control) {
     }
   }
   widgets::elided::set_text(run_hint_, control.hint);
+  const bool hint_changed = control.hint.empty() != shown_control_.hint.empty();
   shown_control_ = control;
+  if (hint_changed && !filter_key_.empty()) size_filter();
 }
 
 void TimetableView::set_progress(double fraction, const std::string& text) {

@@ -117,6 +117,8 @@ class TimetableView : public tk::Object, public Translatable, private timetable_
   void set_shelf_items(const std::vector<matrix::shelf_logic::ShelfItem>& items, matrix::shelf_logic::Held what) override;
   void cancel_interaction() override;
   void set_filter_text(const std::string& key, std::optional<std::int64_t> count) override;
+  // Sizes the filter button to its text and, while no hint needs the room, to its widest text.
+  void size_filter();
   void select(const std::optional<std::string>& block_id, const std::set<std::string>& related) override;
   void redraw_selection() override;
   void set_history(bool undo, bool redo) override;
@@ -149,6 +151,9 @@ class TimetableView : public tk::Object, public Translatable, private timetable_
   tk::Widget generate_button_;
   tk::Widget generate_reason_;  // why the panel's button is disabled, under it
   tk::Widget filter_button_;
+  // The filter button's text, kept to size the button again as the run button's hint comes and goes.
+  std::string filter_key_;
+  std::optional<std::int64_t> filter_count_;
   tk::Widget undo_button_;
   tk::Widget redo_button_;
   std::vector<tk::Widget> zoom_;

@@ -81,9 +81,9 @@ TEST_F(GuideStripTest, ShowPacksTheLookAndPressesCallBack) {
   strip->open_from_line();
   EXPECT_TRUE(take().empty()) << "an open strip does not ask to open";
 
-  // What the step lacks stands over the buttons.
-  const auto open_order = paths({&strip->missing_row, &strip->step_buttons, &strip->back_button,
-                                 &strip->next_button, &strip->exit_button, &strip->fold_button});
+  // What the step lacks stands over the buttons, which are packed from the right edge inward.
+  const auto open_order = paths({&strip->missing_row, &strip->fold_button, &strip->exit_button,
+                                 &strip->next_button, &strip->back_button, &strip->step_buttons});
   for (int i = 0; i < 2; ++i) {
     strip->show(view, false);
     in().update();
@@ -122,7 +122,7 @@ TEST_F(GuideStripTest, ShowPacksTheLookAndPressesCallBack) {
   // Folded: Next and fold only, no action widget; the line and its missing text open it again.
   strip->show(view, true);
   in().update();
-  EXPECT_EQ(pack_slaves(strip->buttons), paths({&strip->step_buttons, &strip->next_button, &strip->fold_button}));
+  EXPECT_EQ(pack_slaves(strip->buttons), paths({&strip->fold_button, &strip->next_button, &strip->step_buttons}));
   EXPECT_TRUE(strip->step_buttons.children().empty());
   EXPECT_TRUE(strip->action_widgets().empty());
   EXPECT_EQ(pack_slaves(strip->text_column), paths({&strip->line_label, &strip->line_missing}));
