@@ -243,9 +243,25 @@ std::vector<std::string> parts_after(std::string_view text, std::string_view mar
   return parts;
 }
 
+// What lines_of does with a part wider than a line alone.
+enum class TooWide { Shorten, Break };
+
+// A text wider than `width` on lines of its own, each the longest beginning of the rest that fits
+// (at least one code point a line): joined again they give the text.
+void break_at_letters(std::string_view text, const Measure& measure, int width, std::vector<std::string>& lines) {
+  const std::u32string points = core::text::decode(text);
+  for (std::u32string_view rest = points; !rest.empty();) {
+    const std::size_t kept = std::max<std::size_t>(
+        1, longest_fitting(rest.size(), [&](std::size_t n) { return measure(head_of(rest, n)) <= width; }));
+    lines.push_back(head_of(rest, kept));
+    rest.remove_prefix(kept);
+  }
+}
+
 // The parts on lines of at most `width`, as many a line as fit; a part wider than a line alone
-// shortened in its middle.
-std::vector<std::string> lines_of(const std::vector<std::string>& parts, const Measure& measure, int width) {
+// shortened in its middle, or broken at the letter where a line ends.
+std::vector<std::string> lines_of(const std::vector<std::string>& parts, const Measure& measure, int width,
+                                  TooWide too_wide = TooWide::Shorten) {
   std::vector<std::string> lines;
   for (const std::string& p : parts) {
     if (!lines.empty() && measure(lines.back() + p) <= width)
@@ -253,9 +269,24 @@ std::vector<std::string> lines_of(const std::vector<std::string>& parts, const M
     else
       lines.push_back(p);
   }
-  for (std::string& line : lines)
-    if (measure(line) > width) line = header::fit(line, measure, width);
-  return lines;
+  if (too_wide == TooWide::Shorten) {
+    for (std::string& line : lines)
+      if (measure(line) > width) line = header::fit(line, measure, width);
+    return lines;
+  }
+  std::vector<std::string> out;
+  for (std::string& line : lines) {
+    if (measure(line) <= width) {
+      // What is left of a part broken at its letters takes the next parts while they fit.
+      if (!out.empty() && measure(out.back() + line) <= width)
+        out.back() += line;
+      else
+        out.push_back(std::move(line));
+      continue;
+    }
+    break_at_letters(line, measure, width, out);
+  }
+  return out;
 }
 
 bool is_break(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -278,7 +309,7 @@ std::string break_long_words(std::string_view text, const Measure& measure, int 
       out += word;
       continue;
     }
-    const auto lines = lines_of(parts_after(word, "/\\._-"), measure, width);
+    const auto lines = lines_of(parts_after(word, "/\\._-"), measure, width, TooWide::Break);
     for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
   }
   return out;

@@ -77,8 +77,10 @@ std::vector<std::string> path_lines(std::string_view path, const Measure& measur
 // A text that Tk wraps at `width` pixels (a label's wrap length, a text box's line) with each word
 // wider than a line (a file's name, a path) set on lines of its own, broken only after the marks
 // that part a name ("/", "\\", ".", "_", "-"), as many parts a line as fit; a part wider than a line
-// alone is shortened in its middle with "…". Tk breaks such a word at whatever letter the line
-// ends; the words that fit stay as they are, and the text is the same unless a word was broken.
+// alone (a name without those marks) is broken at the letter where a line ends, nothing of it left
+// out. Tk breaks such a word at whatever letter the line ends, and a line it breaks at once goes on
+// past the label's edge; the words that fit stay as they are, and the text with its added line
+// breaks taken out is the text.
 std::string break_long_words(std::string_view text, const Measure& measure, int width);
 
 // A text on at most `most` lines (at least one) of `width` pixels, broken between words as Tk wraps

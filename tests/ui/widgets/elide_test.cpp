@@ -224,13 +224,22 @@ TEST(BreakLongWords, OnlyAWordWiderThanALineBreaksAndOnlyAfterItsMarks) {
        "New timetable \"Escuela_Nueva_\n2027.pelantro.\nxlsx\" created."},
       {"a path", "Written to /home/ana/Documents/Pelantro now", 72,
        "Written to /home/ana/\nDocuments/\nPelantro now"},
-      {"a part too wide", "See abcdefghijklmnopqrstu-x", 60, "See abcd…rstu-\nx"},
+      {"a part too wide", "See abcdefghijklmnopqrstu-x", 60, "See abcdefghij\nklmnopqrst\nu-x"},
+      {"a name without marks", "Save \"HorarioColegioInternacionalDeLaSede\"?", 90,
+       "Save \"HorarioColegio\nInternacionalDe\nLaSede\"?"},
+      {"letters of two bytes", "Año ñññññññññññ", 30, "Año ñññññ\nñññññ\nñ"},
       {"lines and blanks kept", "One\nTwo  three", 30, "One\nTwo  three"},
       {"no width", "Escuela_Nueva_2027.pelantro.xlsx", 0, "Escuela_Nueva_2027.pelantro.xlsx"},
   };
   for (const Case& c : cases) {
     const std::string out = break_long_words(c.text, six, c.width);
     EXPECT_EQ(out, c.out) << c.what;
+    // Nothing of the text is left out: only line breaks are added.
+    std::string joined = out;
+    std::erase(joined, '\n');
+    std::string plain = c.text;
+    std::erase(plain, '\n');
+    EXPECT_EQ(joined, plain) << c.what;
     if (c.width <= 0) continue;
     std::stringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
@@ -268,15 +277,15 @@ TEST(WrapLines, BreaksBetweenWordsAndCutsOnlyTheLastLineOfATextThatNeedsMore) {
     EXPECT_LE(lines.size(), c.most) << c.what;
     for (const std::string& line : lines) EXPECT_LE(ten(line), c.width) << c.what << ": " << line;
   }
-  // A name of thousands of letters is shortened in its middle on a line of its own; many words after
-  // it go on the last line, cut.
+  // A name of thousands of letters is broken at its letters from a line of its own; the rest of it and
+  // the words after it go on the last line, cut.
   std::string words;
   for (int i = 0; i < 2000; ++i) words += " word";
   const std::vector<std::string> lines = wrap_lines("A name: " + std::string(20000, 'x') + words, ten, 200, 3, "\u2026");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "A name:");
-  EXPECT_NE(lines[1].find("\u2026"), std::string::npos) << lines[1];
-  EXPECT_EQ(lines[2], "word word word word\u2026");
+  EXPECT_EQ(lines[1], std::string(20, 'x'));
+  EXPECT_EQ(lines[2], std::string(19, 'x') + "\u2026");
   for (const std::string& line : lines) EXPECT_LE(ten(line), 200) << line;
 }
 
