@@ -484,8 +484,10 @@ void MatrixGrid::retranslate() {
 std::string MatrixGrid::day_tooltip(double canvas_x) const {
   for (std::size_t i = 0; i < layout_->day_spans.size() && i < day_labels_.size(); ++i) {
     const auto& span = layout_->day_spans[i];
-    if (canvas_x >= span.x && canvas_x < span.x + span.width)
-      return day_labels_[i] == day_names_[i] ? std::string() : day_names_[i];
+    if (canvas_x >= span.x && canvas_x < span.x + span.width) {
+      const std::string& shown = i < day_shown_.size() ? day_shown_[i] : day_labels_[i];
+      return shown == day_names_[i] ? std::string() : day_names_[i];
+    }
   }
   return {};
 }
@@ -493,20 +495,25 @@ std::string MatrixGrid::day_tooltip(double canvas_x) const {
 void MatrixGrid::keep_day_names_in_sight() {
   if (!layout_ || !top.exists()) return;
   // A day's name stands over the middle of the part of its columns in view (kept whole inside its
-  // columns): a day scrolled half out of view keeps its name over the periods that show.
+  // columns): a day scrolled half out of view keeps its name over the periods that show, cut with
+  // the ellipsis where that part is narrower than the name.
   const double view_left = top.canvasx(0);
   const double view_right = view_left + std::max(1, top.width());
   const tk::Font font = theme::font("body_bold");
+  const auto measure = [&font](std::string_view text) { return font.measure(text); };
+  const std::string ellipsis = core::i18n::t("format.ellipsis");
   const double y = layout_->day_header_height / 2.0;
+  day_shown_.resize(layout_->day_spans.size());
   for (std::size_t i = 0; i < layout_->day_spans.size(); ++i) {
     const auto& span = layout_->day_spans[i];
-    const double left = span.x, right = double(span.x) + span.width;
-    const std::string shown = i < day_labels_.size() ? day_labels_[i] : core::i18n::t("day_header." + span.day);
-    const double half = font.measure(shown) / 2.0;
-    const double from = std::max(left, view_left), to = std::min(right, view_right);
-    double x = (left + right) / 2.0;
-    if (to > from) x = std::clamp((from + to) / 2.0, std::min(left + half, x), std::max(right - half, x));
-    top.coords(tk::Tag("day", static_cast<long long>(i)), {x, y});
+    const std::string name = i < day_names_.size() ? day_names_[i] : core::i18n::t("day_header." + span.day);
+    const std::string label = i < day_labels_.size() ? day_labels_[i] : name;
+    const cgl::DayLabel shown = cgl::day_label_in_view(name, label, span.x, double(span.x) + span.width, view_left,
+                                                       view_right, px(8), measure, ellipsis);
+    if (shown.text != day_shown_[i])
+      top.itemconfigure(tk::Tag("day", static_cast<long long>(i)), {{"-text", shown.text}});
+    day_shown_[i] = shown.text;
+    top.coords(tk::Tag("day", static_cast<long long>(i)), {shown.x, y});
   }
 }
 

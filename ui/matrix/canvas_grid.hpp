@@ -307,6 +307,8 @@ class MatrixGrid : public tk::Object {
   bool size_known_ = true;
   // The day names of the headers, whole and as shown, by day.
   std::vector<std::string> day_names_, day_labels_;
+  // What each day's header shows now: its label, cut further where its columns leave the view.
+  std::vector<std::string> day_shown_;
   // The layout the corner and top headers were drawn for.
   std::unique_ptr<layout::GridLayout> headers_for_;
   // The height the rows were last fitted to, for the pages drawn ahead.

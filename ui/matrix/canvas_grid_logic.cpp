@@ -183,6 +183,19 @@ std::string reason_label(std::string_view text, int room, const Measure& measure
   }));
 }
 
+DayLabel day_label_in_view(std::string_view name, const std::string& label, double left, double right,
+                           double view_left, double view_right, int pad, const Measure& measure,
+                           std::string_view ellipsis) {
+  const double from = std::max(left, view_left), to = std::min(right, view_right);
+  DayLabel out{label, (left + right) / 2.0};
+  if (to <= from) return out;
+  if (to - from < right - left && measure(label) > to - from - pad)
+    out.text = reason_label(name, static_cast<int>(to - from) - pad, measure, ellipsis);
+  const double half = measure(out.text) / 2.0;
+  out.x = std::clamp((from + to) / 2.0, std::min(left + half, out.x), std::max(right - half, out.x));
+  return out;
+}
+
 std::set<vm::Cell> reason_cells(const vm::GridModel& model) {
   // Cells order by row first: the first one met for a slot and reason is the topmost.
   std::set<std::tuple<std::string, std::string, std::string>> seen;

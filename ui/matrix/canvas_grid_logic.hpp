@@ -73,6 +73,18 @@ using Measure = std::function<int(std::string_view)>;
 // A hatched cell's reason cut to `room` pixels: a base cut from its end with the ellipsis behind
 // it at each pass; stops when it fits, at one code point or an empty base. Never endless.
 std::string reason_label(std::string_view text, int room, const Measure& measure, std::string_view ellipsis);
+// A day's name over its columns, [left, right) in the canvas, of which [view_left, view_right) is in
+// view: `label` is the name as it fits its columns whole (reason_label). It stands over the middle
+// of the part in view, kept inside its columns; where that part is narrower than the label (the day
+// at the grid's edge), the name is cut to it with the ellipsis (`pad` pixels left beside it), never
+// cut by the edge. A day wholly out of view keeps its label over the middle of its columns.
+struct DayLabel {
+  std::string text;
+  double x = 0;
+};
+DayLabel day_label_in_view(std::string_view name, const std::string& label, double left, double right,
+                           double view_left, double view_right, int pad, const Measure& measure,
+                           std::string_view ellipsis);
 // The closed cells that carry their reason as a text: of the cells of one day and period closed
 // for the same reason, the one in the topmost row (the others show their hatch alone, the reason
 // in their tip).

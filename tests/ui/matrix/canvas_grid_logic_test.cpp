@@ -188,6 +188,34 @@ TEST_F(MatrixGridLogic, Tooltips) {
     EXPECT_EQ(text.find('['), std::string::npos) << text;
 }
 
+// A day's name over the part of its columns in view: whole while that part holds it, cut with the
+// ellipsis where the grid's edge leaves less, never wider than what shows.
+TEST_F(MatrixGridLogic, DayNamesAtTheGridsEdgeAreCutWithTheEllipsis) {
+  const Measure ten = [](std::string_view s) { return 10 * static_cast<int>(core::text::length(s)); };
+  struct Case {
+    const char* what;
+    double view_left, view_right;
+    const char* text;
+  };
+  // "Miércoles" (90 px) over columns 100..300, with 8 px beside it.
+  const Case cases[] = {
+      {"all in view", 0, 1000, "Miércoles"},
+      {"half in view, room enough", 0, 200, "Miércoles"},
+      {"the edge leaves 60 px", 0, 160, "Miér…"},
+      {"the edge on the left", 250, 1000, "Mié…"},
+      {"out of view", 400, 1000, "Miércoles"},
+  };
+  for (const Case& c : cases) {
+    const DayLabel shown = day_label_in_view("Miércoles", "Miércoles", 100, 300, c.view_left, c.view_right, 8, ten, "…");
+    EXPECT_EQ(shown.text, c.text) << c.what;
+    const double from = std::max(100.0, c.view_left), to = std::min(300.0, c.view_right);
+    if (to <= from) continue;
+    const double half = ten(shown.text) / 2.0;
+    EXPECT_GE(shown.x - half, from - 0.5) << c.what;
+    EXPECT_LE(shown.x + half, to + 0.5) << c.what;
+  }
+}
+
 TEST_F(MatrixGridLogic, ReasonLabelsAndTitleFonts) {
   const Measure per_code_point = [](std::string_view s) { return static_cast<int>(core::text::length(s)); };
   struct Case {
