@@ -1,5 +1,8 @@
 #include "ui/tk/widget.hpp"
 
+#include <tcl.h>
+#include <tk.h>
+
 #include <algorithm>
 #include <array>
 
@@ -363,7 +366,61 @@ Toplevel Toplevel::create(const Widget& parent, Options options) {
   return Toplevel(Widget::create(parent, "toplevel", options));
 }
 
-void Toplevel::set_title(std::string_view title) const { interp().call({"wm", "title", path_for_call(), title}); }
+namespace {
+
+// Tk 8.6 writes a window's title into its _NET_WM_NAME as Tcl keeps text, where a character beyond
+// the Basic Multilingual Plane (an emoji) is a pair of surrogates of three bytes each: not UTF-8,
+// and the window manager draws it garbled. Such a title is written there again in UTF-8, on the
+// wrapper window Tk names for the manager (the parent of the toplevel's own), each time the
+// toplevel maps (Tk writes its own form when it first maps the window).
+bool beyond_bmp(std::string_view utf8) {
+  return std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; });
+}
+
+void write_wm_name(Tk_Window window, std::string_view utf8) {
+  if (!window || !Tk_WindowId(window)) return;
+  Display* display = Tk_Display(window);
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, Tk_WindowId(window), &root, &parent, &children, &count)) return;
+  if (children) XFree(children);
+  if (!parent || parent == root) return;
+  XChangeProperty(display, parent, XInternAtom(display, "_NET_WM_NAME", False),
+                  XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+}
+
+void rewrite_wm_name_on_map(ClientData data, XEvent* event) {
+  if (event->type != MapNotify) return;
+  auto* tcl = static_cast<Tcl_Interp*>(data);
+  const Tk_Window window = Tk_IdToWindow(event->xany.display, event->xany.window);
+  if (!window || !Tk_IsTopLevel(window)) return;
+  // The map may come while a command runs (inside an `update`): its result and error stay as they were.
+  const Tcl_InterpState state = Tcl_SaveInterpState(tcl, TCL_OK);
+  Tcl_Obj* words[] = {Tcl_NewStringObj("wm", -1), Tcl_NewStringObj("title", -1),
+                      Tcl_NewStringObj(Tk_PathName(window), -1)};
+  for (Tcl_Obj* word : words) Tcl_IncrRefCount(word);
+  if (Tcl_EvalObjv(tcl, 3, words, TCL_EVAL_GLOBAL) == TCL_OK) {
+    int length = 0;
+    const char* bytes = Tcl_GetStringFromObj(Tcl_GetObjResult(tcl), &length);
+    const std::string title = from_tcl_text(std::string_view(bytes, static_cast<std::size_t>(length)));
+    if (beyond_bmp(title)) write_wm_name(window, title);
+  }
+  for (Tcl_Obj* word : words) Tcl_DecrRefCount(word);
+  Tcl_RestoreInterpState(tcl, state);
+}
+
+}  // namespace
+
+void Toplevel::set_title(std::string_view title) const {
+  interp().call({"wm", "title", path_for_call(), title});
+  if (!beyond_bmp(title)) return;
+  Tcl_Interp* tcl = interp().raw();
+  const Tk_Window window = Tk_NameToWindow(tcl, path().c_str(), Tk_MainWindow(tcl));
+  if (!window) return;
+  Tk_CreateEventHandler(window, StructureNotifyMask, rewrite_wm_name_on_map, tcl);
+  if (Tk_IsMapped(window)) write_wm_name(window, title);
+}
 std::string Toplevel::title() const { return interp().call({"wm", "title", path_for_call()}).str(); }
 void Toplevel::set_geometry(std::string_view g) const { interp().call({"wm", "geometry", path_for_call(), g}); }
 std::string Toplevel::geometry() const { return interp().call({"wm", "geometry", path_for_call()}).str(); }

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "core/base/text.hpp"
 #include "platform/monitors.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/look/title_bar.hpp"
@@ -75,7 +76,9 @@ void bind_focus_keeper(tk::Interp& interp) {
 
 Modal::Modal(const tk::Widget& parent, std::string_view title)
     : parent_(parent), window_(theme_layer::themed_toplevel(parent)) {
-  window_.set_title(title);
+  // A window's title is one line: a name in it with a line break or a tab shows a blank there, not
+  // a box.
+  window_.set_title(core::text::one_line(title));
   window_.set_transient(parent.toplevel());
   window_.set_resizable(false, false);
   title_bar::mark_dialog(window_);

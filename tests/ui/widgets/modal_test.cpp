@@ -95,6 +95,36 @@ TEST_F(ModalTest, IsAFixedSizeTransientWindowHiddenUntilShown) {
   EXPECT_FALSE(ui::widgets::input_grabbed(in()));
 }
 
+// The name a window manager draws over a dialog (_NET_WM_NAME of the wrapper Tk gives it): one line,
+// and an emoji beyond the Basic Multilingual Plane in UTF-8, whole.
+TEST_F(ModalTest, ItsTitleIsOneLineAndKeepsAnEmojiWhole) {
+  auto dialog = tk::make<Modal>(top, "Delete English\nLanguage \U0001F600\tnow");
+  const std::string expected = "Delete English Language \U0001F600 now";
+  EXPECT_EQ(dialog->widget().title(), expected);
+  std::string named;
+  when_shown([&](const tk::Toplevel& d) {
+    Display* display = in().display();
+    ::Window root = 0, wrapper = 0, *children = nullptr;
+    unsigned int count = 0;
+    ASSERT_TRUE(XQueryTree(display, static_cast<::Window>(std::stoul(in().call_str({"winfo", "id", d.path()}), nullptr, 0)),
+                           &root, &wrapper, &children, &count));
+    if (children) XFree(children);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, wrapper, XInternAtom(display, "_NET_WM_NAME", False), 0, 256, False, utf8, &type,
+                           &format, &items, &after, &data) == Success &&
+        data && type == utf8)
+      named.assign(reinterpret_cast<const char*>(data), items);
+    if (data) XFree(data);
+    d.destroy();
+  });
+  dialog->show();
+  EXPECT_EQ(named, expected);
+}
+
 // The window types a dialog declares follow the window manager the root names: Openbox frames a
 // dialog with minimise and maximise buttons and leaves them out only on helper windows.
 TEST_F(ModalTest, DeclaresItselfADialogInTheWayTheRunningWindowManagerFramesOne) {

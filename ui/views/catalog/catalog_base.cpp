@@ -11,6 +11,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/base/logging.hpp"
+#include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/relayout_host.hpp"
@@ -727,7 +728,8 @@ void CatalogView::_fit_header_title(const tk::Widget& label, const std::string& 
 }
 
 void CatalogView::_set_title(std::string text) {
-  _title_full = std::move(text);
+  // The inspector's title is one line: a line break stored in a name reads as a blank.
+  _title_full = core::text::one_line(text);
   _fit_title();
 }
 

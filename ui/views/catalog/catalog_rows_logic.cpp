@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/base/text.hpp"
 #include "core/catalog/base_file.hpp"
 #include "core/catalog/catalog_rules.hpp"
 #include "core/i18n/i18n.hpp"
@@ -90,7 +91,8 @@ std::vector<std::string> paste_selection(const std::vector<std::string>& added, 
 
 std::string display_name(const Entity& entity) {
   const std::optional<std::string> name = catalog::entity_name(entity);
-  return name && !name->empty() ? *name : catalog::entity_id(entity);
+  // Shown on one line (the delete question's title): a line break stored in the name reads as a blank.
+  return core::text::one_line(name && !name->empty() ? *name : catalog::entity_id(entity));
 }
 
 std::string blocking_owners(const std::vector<edits::Reference>& blocking) {

@@ -189,6 +189,12 @@ TEST_F(CatalogRowsLogic, DeleteQuestionLines) {
   EXPECT_EQ(display_name(make_ref(
                 core::Section{.id = "1A", .level = {}, .grade_name = "", .section = "", .homeroom_id = ""})),
             "1A");
+  // The name goes into one-line places (the question's title): its line breaks and tabs read as
+  // blanks, and an emoji stays whole.
+  EXPECT_EQ(display_name(make_ref(core::Teacher{.id = "T9", .name = "English\nLanguage", .abbreviation = ""})),
+            "English Language");
+  EXPECT_EQ(display_name(make_ref(core::Teacher{.id = "T9", .name = "Ana\r\n\tRu\u00edz \U0001F600", .abbreviation = ""})),
+            "Ana  Ru\u00edz \U0001F600");
 }
 
 // Blocks count by the lesson before their last "#": an id that only starts like a deleted lesson's,
