@@ -492,6 +492,7 @@ void Project::forget_edits() {
   if (edit_steps_ != 0) clean_reachable_ = false;
   edit_steps_ = 0;
   history_.clear();
+  let_go_.clear();
   last_edit_.reset();
   last_edit_undone_ = false;
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -540,6 +541,17 @@ class Project {
   // Manual edits.
   Ref<Placement> placement(const std::string& block_id) const;
   std::vector<Violation> apply_action(const Action& action);
+  // Set-aside placements that a timetable edit let go because it freed their slot, kept with the
+  // edit and the way it went (done, or undone) so that going back over it brings them back.
+  struct LetGo {
+    Action action;
+    bool undone = false;
+    std::vector<Ref<Placement>> placements;
+    std::vector<std::pair<Ref<Placement>, std::optional<Violation>>> last;
+    std::map<Ref<Placement>, std::optional<Violation>> reasons;
+  };
+  void keep_let_go(const Action& action, bool undone);
+  void take_back_let_go(const Action& action, bool undone);
   void edited(const Action& action, bool undone);
 
   struct ListenerList;
@@ -577,6 +589,8 @@ class Project {
   std::optional<LocalTime> last_saved_;
   std::vector<ActivityEntry> activity_;
   History history_;
+  std::vector<LetGo> let_go_;
+  LetGo letting_go_;  // what the last apply_action let go
   std::optional<std::string> demo_;
   std::optional<Action> last_edit_;
   bool last_edit_undone_ = false;

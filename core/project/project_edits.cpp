@@ -479,6 +479,7 @@ std::vector<Violation> Project::apply_action(const Action& action) {
   // stored placements (after a data edit, or of the file saved), while the timetable shown leaves
   // the slot empty: it goes now, its block unplaced as it is, whatever comes next.
   std::set<const Placement*> freed;
+  letting_go_ = {};
   for (const auto& d : displaced_) {
     const auto block = problem.index_of.find(d->block_id);
     if (block == problem.index_of.end() || state_->assign(block->second) >= 0) continue;
@@ -487,6 +488,12 @@ std::vector<Violation> Project::apply_action(const Action& action) {
   }
   if (!freed.empty()) {
     const auto is_freed = [&](const Ref<Placement>& p) { return freed.contains(p.get()); };
+    for (const auto& d : displaced_)
+      if (is_freed(d)) letting_go_.placements.push_back(d);
+    for (const auto& entry : last_displaced_)
+      if (is_freed(entry.first)) letting_go_.last.push_back(entry);
+    for (const auto& entry : state_->displaced_reasons)
+      if (is_freed(entry.first)) letting_go_.reasons.insert(entry);
     std::erase_if(stored, is_freed);
     std::erase_if(displaced_, is_freed);
     std::erase_if(last_displaced_, [&](const auto& entry) { return is_freed(entry.first); });
@@ -502,9 +509,43 @@ void Project::edited(const Action& action, bool undone) {
   notify({PLACEMENTS, DIRTY});
 }
 
+void Project::keep_let_go(const Action& action, bool undone) {
+  if (letting_go_.placements.empty()) return;
+  letting_go_.action = action;
+  letting_go_.undone = undone;
+  let_go_.push_back(std::move(letting_go_));
+  letting_go_ = {};
+}
+
+void Project::take_back_let_go(const Action& action, bool undone) {
+  const auto found = std::find_if(let_go_.rbegin(), let_go_.rend(), [&](const LetGo& entry) {
+    return entry.undone == undone && entry.action == action;
+  });
+  if (found == let_go_.rend()) return;
+  const LetGo entry = std::move(*found);
+  let_go_.erase(std::next(found).base());
+  // A placement comes back set aside as it was, unless its block has been placed meanwhile.
+  const auto& problem = state_->problem();
+  std::set<const Placement*> back;
+  for (const auto& p : entry.placements) {
+    const auto block = problem.index_of.find(p->block_id);
+    if (block == problem.index_of.end() || state_->assign(block->second) >= 0) continue;
+    back.insert(p.get());
+    result_->data.placements.push_back(p);
+    displaced_.push_back(p);
+  }
+  for (const auto& item : entry.last)
+    if (back.contains(item.first.get())) last_displaced_.push_back(item);
+  for (const auto& item : entry.reasons)
+    if (back.contains(item.first.get())) state_->displaced_reasons.insert(item);
+}
+
 std::vector<Violation> Project::apply_edit(const Action& action) {
   auto refused = apply_action(action);
   if (!refused.empty()) return refused;
+  // A new edit ends every way back over the edits undone before it.
+  std::erase_if(let_go_, [](const LetGo& entry) { return entry.undone; });
+  keep_let_go(action, false);
   history_.record(action);
   step_onto(edit_steps_);
   edited(action, false);
@@ -518,6 +559,8 @@ std::optional<Action> Project::undo() {
     history_.push_back(action, true);
     return std::nullopt;
   }
+  keep_let_go(action, true);
+  take_back_let_go(action, false);
   --edit_steps_;
   edited(action, true);
   return action;
@@ -530,6 +573,8 @@ std::optional<Action> Project::redo() {
     history_.push_back(action, false);
     return std::nullopt;
   }
+  keep_let_go(action, false);
+  take_back_let_go(action, true);
   ++edit_steps_;
   edited(action, false);
   return action;

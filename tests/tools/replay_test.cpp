@@ -136,6 +136,40 @@ TEST_F(ReplayCommand, AClassBackInForceAfterASaveKeepsItsBlocksOnTheNextChange) 
   EXPECT_EQ(kept, before);
 }
 
+// A block taken off by hand frees a slot that a block set aside by a change wanted; undoing the
+// take-off (once, or after a redo, or across a save) gives the set-aside block back its claim, so
+// that the class comes back whole when the change is put back.
+TEST_F(ReplayCommand, UndoingAHandEditGivesBackTheSetAsidePlacementsItLetGo) {
+  const std::string maths = key_of("4.A", "MAT_MATH");
+  const json change = json::array({"teacher", maths, "DOC_T2"});
+  const json back = json::array({"teacher", maths, "DOC_T1"});
+  const json plain = replay(copy("plain-undo"), json::array({change, back}));
+  ASSERT_EQ(plain.size(), 2u);
+  ASSERT_EQ(plain[1]["placed"], plain[1]["total"]);
+  // LEC_06#3 stands where one of the blocks the change sets aside stood: taking it off frees that
+  // slot, and the set-aside block is let go for good when nothing goes back over the take-off.
+  const std::string taken = "LEC_06#3";
+  const json kept_off = replay(copy("kept-off"), json::array({change, json::array({"unassign", taken}), back}));
+  ASSERT_EQ(kept_off.size(), 3u);
+  ASSERT_EQ(kept_off[1]["refused"], nullptr);
+  ASSERT_LT(kept_off[2]["placed"].get<int>() + 1, plain[1]["placed"].get<int>())
+      << "the take-off frees no slot a set-aside block stood in";
+  int n = 0;
+  for (const auto& middle : {json::array({json::array({"undo"})}),
+                             json::array({json::array({"undo"}), json::array({"redo"}), json::array({"undo"})}),
+                             json::array({json::array({"save"}), json::array({"undo"})})}) {
+    SCOPED_TRACE(middle.dump());
+    json steps = json::array({change});
+    steps.push_back(json::array({"unassign", taken}));
+    for (const auto& s : middle) steps.push_back(s);
+    steps.push_back(back);
+    const json out = replay(copy("undo-" + std::to_string(++n)), steps);
+    ASSERT_EQ(out.size(), steps.size());
+    EXPECT_EQ(out.back()["placed"], plain[1]["placed"]);
+    EXPECT_EQ(where(out.back()), where(plain[1]));
+  }
+}
+
 // Seeded random sequences of edits, each run with no break, and with a save, a reopening or a
 // recovery at the same points: after every edit the same timetable. After each break a field
 // commit (a new e-mail address: a data edit every way) leaves the hand edits before it beyond any
