@@ -301,14 +301,15 @@ std::optional<Level> level_of(std::string_view text, const ExcelAliases& aliases
 
 std::string initials(std::string_view name, std::set<std::string>& taken, std::size_t length, std::size_t longest) {
   longest = std::max(longest, length);
-  const std::string stripped = text::strip(name);
+  // Made from the name as it reads: a character that draws nothing never enters an abbreviation.
+  const std::string stripped = text::strip(text::as_read(name));
   const auto words = text::split_whitespace(stripped);
   std::string base = words.size() >= 2 ? text::left(words.front(), 1) + text::left(words.back(), length - 1)
                                        : text::left(stripped, length);
   if (!base.empty()) base = text::upper(text::left(base, 1)) + text::slice(base, 1, static_cast<std::int64_t>(text::length(base)));
-  const auto free = [&taken](const std::string& c) { return taken.count(text::casefold(c)) == 0; };
+  const auto free = [&taken](const std::string& c) { return taken.count(text::casefold(text::as_read(c))) == 0; };
   const auto take = [&taken](std::string c) {
-    taken.insert(text::casefold(c));
+    taken.insert(text::casefold(text::as_read(c)));
     return c;
   };
   // A name that ends in a number tells itself from its neighbours by it ("Room X0001" beside
@@ -421,7 +422,7 @@ Check check(const LoadResult& result, std::string_view sheet, const Rows& rows,
   std::set<std::string> abbreviations;
   for (const auto& e : entities(data, sheet)) {
     if (std::string folded = fold(e.name); !folded.empty()) existing.emplace(std::move(folded), e);
-    abbreviations.insert(text::casefold(e.abbreviation));
+    abbreviations.insert(text::casefold(text::as_read(e.abbreviation)));
   }
   std::unordered_map<std::string, std::string> sections_seen;
   for (const auto& s : data.sections)
@@ -600,7 +601,7 @@ Check check(const LoadResult& result, std::string_view sheet, const Rows& rows,
                                 initials(text_of(fields.find("name")), abbreviations, length, longest_abbreviation(sheet)));
         row.filled.emplace_back("abbreviation");
       } else {
-        abbreviations.insert(text::casefold(text_of(abbreviation)));
+        abbreviations.insert(text::casefold(text::as_read(text_of(abbreviation))));
       }
     }
     if (sheet == ROOMS && empty_value(fields.find("type"))) fields.insert_or_assign("type", std::string("standard"));
@@ -639,7 +640,7 @@ std::pair<std::vector<RawEdit>, std::vector<std::string>> edits(const LoadResult
     for (const auto& id : catalog_edits::ids(result, ROOMS)) taken.insert(text::casefold(id));
     // One set across the call, so the rooms created here get different abbreviations too.
     std::set<std::string> abbreviations;
-    for (const auto& room : result.data.rooms) abbreviations.insert(text::casefold(room->abbreviation));
+    for (const auto& room : result.data.rooms) abbreviations.insert(text::casefold(text::as_read(room->abbreviation)));
     std::int64_t offset_rooms = 0;
     for (const auto& name : found.missing_rooms) {
       const std::string folded = fold(name);

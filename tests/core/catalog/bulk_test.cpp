@@ -204,6 +204,13 @@ TEST(Bulk, InitialsAvoidTakenAbbreviations) {
       {"Room X0100", "R100"}, {"Room X0100", "RX100"}, {"Lab ٣", "L٣"}, {"Lab ٣", "Lab٣"},
   };
   for (const auto& [name, expected] : numbered) EXPECT_EQ(bulk::initials(name, rooms, 4, 6), expected) << name;
+  // A character that draws nothing in the name stays out of its abbreviation, and an abbreviation
+  // that reads like a taken one is taken.
+  std::set<std::string> az{"az"};
+  EXPECT_EQ(bulk::initials("Amy \u00ADZoe", az, 2), "A2");
+  EXPECT_EQ(bulk::initials("Ana \u200BZed", az, 2), "A3");
+  std::set<std::string> none;
+  EXPECT_EQ(bulk::initials("Cel\u00ADia O\u200Bak", none), "COa");
 }
 
 // Teachers DOC_1, DOC_2 and X-9 (rows 2-4, Math taught by DOC_1); subjects Matematicas (MAT_1, with
