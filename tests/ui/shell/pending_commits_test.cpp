@@ -301,9 +301,13 @@ TEST_F(PendingCommits, TheHexFieldAndATypedNumberGoInBeforeASaveACloseAndGenerat
   ASSERT_TRUE(app->files->save());
   picker->hex_var().set("#12");
   questions.clear();
+  // The refusal shows the field it names: from the form's other tab, its own comes to the front.
+  subjects->show_tab(std::string(ui::views::catalog::MAIN_TAB));
   app->request_close();
   EXPECT_TRUE(questions.empty());
   ASSERT_TRUE(window.exists());
+  ASSERT_NE(subjects->tab_switch(), nullptr);
+  EXPECT_EQ(subjects->tab_switch()->value(), std::optional<std::string>(ui::views::catalog::MORE_TAB));
   picker->hex_var().set("#654321");
 
   // Generate (F5) on a workbook never solved: the number typed is in the school it solves.

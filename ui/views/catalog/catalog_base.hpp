@@ -352,6 +352,7 @@ class CatalogView : public tk::Object, public Translatable {
   bool typed_since_load(const Field& field) const;
   // Commits what is typed in the form's text fields, as leaving them does: a question opened next
   // takes the focus from them, and its answer is then not read against a workbook that changed.
+  void _show_field(const Field& field);
   void _commit_typed();
   // The values the typed text of a field must not repeat.
   std::vector<std::string> _others(const Field& field) const;

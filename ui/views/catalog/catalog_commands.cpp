@@ -106,6 +106,18 @@ bool CatalogView::commit(const Field& field, std::optional<std::string> value) {
 
 void CatalogView::_commit_typed() { commit_pending(); }
 
+void CatalogView::_show_field(const Field& field) {
+  // A refusal names a field the user can see: its tab of the form comes to the front, the field
+  // takes the focus.
+  const auto found = _widgets.find(field.column);
+  if (found == _widgets.end()) return;
+  const tk::Widget& widget = found->second.widget;
+  const std::string& more = _more.path();
+  const bool on_more = widget.path().compare(0, more.size() + 1, more + ".") == 0;
+  show_tab(std::string(on_more ? catalog::MORE_TAB : catalog::MAIN_TAB));
+  widget.focus_set();
+}
+
 std::string CatalogView::commit_pending() {
   if (_loading || _busy) return {};
   const std::optional<Entity> entity = form_entity();
@@ -120,7 +132,10 @@ std::string CatalogView::commit_pending() {
       in.typed = _vars.at(field.column).get();
     } else {
       const color_picker::HexInput hex = _widgets.at(field.column).picker->read_typed();
-      if (!hex.valid) return hex.hint;
+      if (!hex.valid) {
+        _show_field(field);
+        return hex.hint;
+      }
       in.picked = hex.color;
     }
     cc::CommitDecision decision = cc::decide_commit(in);
@@ -131,7 +146,10 @@ std::string CatalogView::commit_pending() {
         _loaded.insert_or_assign(field.column, stored);
         _show_hint(field, in.problem);
       }
-      if (in.problem) return t(in.problem->key, in.problem->params);
+      if (in.problem) {
+        _show_field(field);
+        return t(in.problem->key, in.problem->params);
+      }
       continue;
     }
     if (decision.kind != cc::CommitKind::NoChange) planned.emplace_back(&field, std::move(decision));
