@@ -50,7 +50,8 @@ TEST_F(KitTest, ChipButtonActsAsOneButtonOverAllItsParts) {
   text.event_generate("<Leave>");
   EXPECT_EQ(colours(), resting);
   EXPECT_EQ(chip->widget().cget_str("-highlightbackground"), TOKENS.warning);
-  EXPECT_EQ(chip->widget().cget_str("-highlightcolor"), TOKENS.warning);
+  // With the focus the border shows the text colour, whatever the border set.
+  EXPECT_EQ(chip->widget().cget_str("-highlightcolor"), TOKENS.text);
 
   // Without a command clicks do nothing; empty colours fall back to the tokens.
   auto bare = tk::make<ChipButton>(top, nullptr, ChipButton::Options{.bg = "", .border_color = ""});

@@ -85,7 +85,10 @@ TEST_F(KitTest, PillsAreSeparateBorderedTabsOfNaturalWidth) {
   nav->widget().pack({.fill = tk::Fill::X});
   in().update();
   EXPECT_EQ(nav->widget().children().size(), 5u);
-  EXPECT_EQ(nav->tab_widget("school").cget("-highlightthickness").to_int(), 0);
+  // A tab's focus ring takes one pixel of its padding, and shows nothing until the tab has the focus.
+  const tk::Widget& school = nav->tab_widget("school");
+  EXPECT_EQ(school.cget("-highlightthickness").to_int(), 1);
+  EXPECT_EQ(school.cget_str("-highlightbackground"), school.cget_str("-bg"));
 }
 
 TEST_F(KitTest, APulseFlashesATabAndKeepsAPillsBorder) {
