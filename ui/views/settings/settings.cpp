@@ -468,6 +468,11 @@ bool SettingsDialog::save() {
   settle_numbers();
   if (note_unseen_) {
     note_unseen_ = false;
+    // The note shows: the page of the number boxes comes to the front.
+    if (pages.contains(sm::SOLVER)) {
+      page_var.set(std::string(sm::SOLVER));
+      show_page();
+    }
     return false;
   }
   const std::optional<std::string> chosen = language_choice->value();

@@ -135,10 +135,14 @@ TEST_F(SettingsDialogTest, SaveStoresTheFormAndSwitchesALanguageOnlyOnceTheDialo
   dialog->timeout.set("4000");
   dialog->mode_buttons.at("thorough").call("invoke");
   dialog->export_folder.set("  /tmp/x  ");
-  // A time limit over its bound is first shown at the bound with a note; Save again stores it.
+  // A time limit over its bound is first shown at the bound with a note, on its page brought to the
+  // front from the one shown; Save again stores it.
+  dialog->page_var.set(std::string(sm::GENERAL));
+  dialog->show_page();
   ASSERT_FALSE(dialog->save());
   EXPECT_EQ(dialog->timeout.get(), "3600");
   EXPECT_FALSE(dialog->timeout_note.cget_str("-text").empty());
+  EXPECT_EQ(dialog->page_var.get(), sm::SOLVER);
   ASSERT_TRUE(dialog->save());
   EXPECT_FALSE(dialog->widget().exists());
   EXPECT_EQ(setting("solver_timeout_s"), 3600);
