@@ -283,7 +283,9 @@ TEST_F(ProjectEdits, NoEditBringsTheTextsOverWhatASaveWrites) {
       const std::int64_t count = e.params.find("count")->as_int();
       EXPECT_EQ(e.params.find("limit")->as_int(), 48);
       EXPECT_GT(count, 0);
-      if (over) EXPECT_EQ(count, *over);
+      if (over) {
+        EXPECT_EQ(count, *over);
+      }
       const double bytes = 48 * MEGABYTE + static_cast<double>(count);
       EXPECT_LE(size * MEGABYTE, bytes);
       EXPECT_GT((size + 0.1) * MEGABYTE, bytes);
