@@ -25,6 +25,7 @@
 #include "ui/views/school_day/school_day.hpp"
 #include "ui/views/setup/setup.hpp"
 #include "ui/widgets/message.hpp"
+#include "ui/widgets/segmented.hpp"
 
 namespace pending_commits_test {
 
@@ -225,7 +226,9 @@ TEST_F(PendingCommits, NothingTypedCommitsNothingWhateverTheListsSelectionAndHis
         settle_changes_nothing(subtab + " after a save");
       }
     }
-    if (subtab == "teachers") EXPECT_GT(pasted, 0) << "the sequence pasted rows";
+    if (subtab == "teachers") {
+      EXPECT_GT(pasted, 0) << "the sequence pasted rows";
+    }
   }
 }
 

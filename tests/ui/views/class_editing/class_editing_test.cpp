@@ -343,10 +343,12 @@ TEST_F(ClassEditingTest, AFormChosenWhileANumberIsTypedShapesThatNumberInOneChan
   project.save();
   pj::Project again;
   again.open(path);
-  for (const auto& item : core::class_plan::classes(*again.data()))
-    if (item.section_id == "S3" && item.subject_id == "MAT")
+  for (const auto& item : core::class_plan::classes(*again.data())) {
+    if (item.section_id == "S3" && item.subject_id == "MAT") {
       EXPECT_EQ(std::make_tuple(item.rows(), item.periods, item.doubles),
                 std::make_tuple(std::vector<std::string>{"M2"}, std::int64_t{6}, std::int64_t{3}));
+    }
+  }
 }
 
 TEST_F(ClassEditingTest, PartnerOutlineGlowAndPicksFollowTheFocus) {
