@@ -37,8 +37,9 @@ std::pair<tk::Widget, tk::Widget> button_row(const tk::Widget& body, const std::
 }  // namespace
 
 DeleteDialog::DeleteDialog(const tk::Widget& parent, std::string_view title, std::string_view message,
-                           const Modes& modes, const Candidates& candidates, Warn warn, Outcome outcome)
-    : Modal(parent, title), warn_(std::move(warn)), outcome_(std::move(outcome)) {
+                           const Modes& modes, const Candidates& candidates, Warn warn, Outcome outcome,
+                           Refuse refuse)
+    : Modal(parent, title), warn_(std::move(warn)), outcome_(std::move(outcome)), refuse_(std::move(refuse)) {
   std::tie(ok_, cancel_) = button_row(body(), t("catalog.delete.confirm"), "danger", true);
   // As wide as the texts may wrap: a warning or a line for another replacement, longer or shorter,
   // never makes the window wider or narrower.
@@ -85,7 +86,7 @@ std::optional<std::string> DeleteDialog::chosen() const {
 }
 
 void DeleteDialog::refresh() {
-  const DeleteState state = delete_entity::refresh(mode_.get(), chosen(), warn_);
+  const DeleteState state = delete_entity::refresh(mode_.get(), chosen(), warn_, refuse_);
   if (candidate_) candidate_->widget().set_state(state.choice_state);
   caution_.configure("-text", state.caution);
   ok_.set_state(state.ok_enabled ? "normal" : "disabled");
@@ -111,6 +112,8 @@ void DeleteDialog::keep_size() {
 }
 
 void DeleteDialog::accept() {
+  // Return reaches here with the confirm button off too.
+  if (refuse_ && !refuse_(mode_.get(), chosen()).empty()) return;
   if (auto answer = delete_entity::accept(mode_.get(), chosen())) {
     result_ = std::move(answer);
     destroy();
@@ -118,14 +121,15 @@ void DeleteDialog::accept() {
 }
 
 std::optional<Answer> ask(const tk::Widget& parent, std::string_view title, std::string_view message,
-                          const Modes& modes, const Candidates& candidates, const Warn& warn, const Outcome& outcome) {
+                          const Modes& modes, const Candidates& candidates, const Warn& warn, const Outcome& outcome,
+                          const Refuse& refuse) {
   if (responder) {
     std::vector<std::string> keys;
     keys.reserve(modes.size());
     for (const auto& mode : modes) keys.push_back(mode.first);
     return responder(keys, candidates);
   }
-  auto dialog = tk::make<DeleteDialog>(parent, title, message, modes, candidates, warn, outcome);
+  auto dialog = tk::make<DeleteDialog>(parent, title, message, modes, candidates, warn, outcome, refuse);
   dialog->show();
   return dialog->result();
 }

@@ -42,7 +42,7 @@ class DeleteDialog : public widgets::Modal {
  public:
   // `modes` must not be empty; the first one starts selected.
   DeleteDialog(const tk::Widget& parent, std::string_view title, std::string_view message, const Modes& modes,
-               const Candidates& candidates, Warn warn = {}, Outcome outcome = {});
+               const Candidates& candidates, Warn warn = {}, Outcome outcome = {}, Refuse refuse = {});
   ~DeleteDialog() override;
 
   const std::optional<Answer>& result() const { return result_; }
@@ -69,6 +69,7 @@ class DeleteDialog : public widgets::Modal {
   std::optional<Answer> result_;
   Warn warn_;
   Outcome outcome_;
+  Refuse refuse_;
   tk::Variable mode_;
   std::shared_ptr<widgets::Choice> candidate_;
   std::vector<std::string> keys_;
@@ -84,7 +85,7 @@ class DeleteDialog : public widgets::Modal {
 // The mode and replacement chosen, or none for Cancel, Escape or the window's close control.
 std::optional<Answer> ask(const tk::Widget& parent, std::string_view title, std::string_view message,
                           const Modes& modes, const Candidates& candidates, const Warn& warn = {},
-                          const Outcome& outcome = {});
+                          const Outcome& outcome = {}, const Refuse& refuse = {});
 
 class ReasonDialog : public widgets::Modal {
  public:

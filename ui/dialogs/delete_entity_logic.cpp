@@ -5,13 +5,21 @@
 
 namespace ui::dialogs::delete_entity {
 
-DeleteState refresh(std::string_view mode, const std::optional<std::string>& chosen, const Warn& warn) {
+DeleteState refresh(std::string_view mode, const std::optional<std::string>& chosen, const Warn& warn,
+                    const Refuse& refuse) {
   const bool reassigning = mode == REASSIGN;
   const bool has_id = reassigning && chosen && !chosen->empty();
   DeleteState state;
   state.choice_state = reassigning ? "readonly" : "disabled";
   if (has_id && warn) state.caution = warn(*chosen);
   state.ok_enabled = !reassigning || has_id;
+  if (state.ok_enabled && refuse) {
+    const std::string reason = refuse(std::string(mode), has_id ? chosen : std::nullopt);
+    if (!reason.empty()) {
+      state.caution = state.caution.empty() ? reason : state.caution + "\n" + reason;
+      state.ok_enabled = false;
+    }
+  }
   return state;
 }
 

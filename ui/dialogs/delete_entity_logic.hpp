@@ -26,6 +26,9 @@ using Answer = std::pair<std::string, std::optional<std::string>>;
 // What confirming a mode (with the replacement chosen, none for other modes or an empty choice)
 // removes, in a line shown under that mode; the empty text when there is nothing to say.
 using Outcome = std::function<std::string(const std::string& mode, const std::optional<std::string>& replacement)>;
+// Why confirming a mode (with the replacement chosen, none for other modes) would be refused, in
+// the words the refusal uses; the empty text when the deletion can be made.
+using Refuse = std::function<std::string(const std::string& mode, const std::optional<std::string>& replacement)>;
 
 // How the dialog looks for a selection.
 struct DeleteState {
@@ -36,8 +39,10 @@ struct DeleteState {
 };
 
 // The state for the selected mode and the replacement chosen (none when the choice is empty or
-// there is none). `warn` is called only while reassigning, with a non-empty identifier.
-DeleteState refresh(std::string_view mode, const std::optional<std::string>& chosen, const Warn& warn);
+// there is none). `warn` is called only while reassigning, with a non-empty identifier. A choice
+// `refuse` gives a reason for keeps the confirm button off and shows that reason under the warning.
+DeleteState refresh(std::string_view mode, const std::optional<std::string>& chosen, const Warn& warn,
+                    const Refuse& refuse = {});
 
 // The answer on confirming; none (the dialog stays open) while reassigning without a replacement.
 std::optional<Answer> accept(std::string_view mode, const std::optional<std::string>& chosen);

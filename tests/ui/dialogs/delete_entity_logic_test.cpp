@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/xlsx/workbook.hpp"
@@ -41,6 +42,35 @@ TEST(DeleteEntityLogic, TheChoiceWarningAndConfirmFollowTheMode) {
   // Without a warning function the line stays empty.
   EXPECT_EQ(refresh("reassign", "T2", {}), (DeleteState{"readonly", "", true}));
   EXPECT_EQ(refresh("reassign", "T2", [](const std::string&) { return std::string(); }).caution, "");
+}
+
+// A way the deletion would refuse keeps confirm off and says why, beside the replacement's warning;
+// a reassignment is judged only once a replacement is chosen.
+TEST(DeleteEntityLogic, AWayTheDeletionWouldRefuseCannotBeConfirmed) {
+  std::vector<std::pair<std::string, std::string>> asked;
+  const Refuse refuse = [&](const std::string& mode, const std::optional<std::string>& to) {
+    asked.emplace_back(mode, to.value_or("-"));
+    return mode == "clear" || to == "T3" ? "no, because " + mode + " " + to.value_or("-") : std::string();
+  };
+  const Warn warn = [](const std::string& id) { return id == "T3" ? "about T3" : ""; };
+  struct Case {
+    const char* mode;
+    std::optional<std::string> chosen;
+    DeleteState expected;
+    std::vector<std::pair<std::string, std::string>> calls;
+  };
+  const Case cases[] = {
+      {"reassign", "T2", {"readonly", "", true}, {{"reassign", "T2"}}},
+      {"reassign", "T3", {"readonly", "about T3\nno, because reassign T3", false}, {{"reassign", "T3"}}},
+      {"reassign", std::nullopt, {"readonly", "", false}, {}},
+      {"clear", "T3", {"disabled", "no, because clear -", false}, {{"clear", "-"}}},
+      {"cascade", "T3", {"disabled", "", true}, {{"cascade", "-"}}},
+  };
+  for (const Case& c : cases) {
+    asked.clear();
+    EXPECT_EQ(refresh(c.mode, c.chosen, warn, refuse), c.expected) << c.mode << " " << c.chosen.value_or("-");
+    EXPECT_EQ(asked, c.calls) << c.mode;
+  }
 }
 
 TEST(DeleteEntityLogic, ConfirmingAnswersTheModeAndOnlyAReassignmentCarriesAnId) {

@@ -226,6 +226,17 @@ bool CatalogView::delete_entity() {
     widgets::message::inform(frame_.toplevel(), title, message, t("dialog.ok"));
     return false;
   }
+  // A way of deleting that would break a split class is refused before it is offered as done.
+  const auto refused = [this, id](const std::string& way, const std::optional<std::string>& to) -> std::string {
+    const core::excel_io::LoadResult* now = _project.result();
+    if (!now) return {};
+    try {
+      edits::delete_entity(*now, s_.SHEET, id, _project.aliases(), way, to);
+    } catch (const core::class_plan::GroupsError& error) {
+      return t(error.message_key, error.params);
+    }
+    return {};
+  };
   std::string mode(edits::CASCADE);
   std::optional<std::string> replacement;
   if (allowed.size() > 1) {
@@ -236,11 +247,16 @@ bool CatalogView::delete_entity() {
         [lost, deleted, kept](const std::string& way, const std::optional<std::string>& to) {
           const bool cascade = way == edits::CASCADE;
           return cr::outcome_text(cascade ? deleted : 0, lost(way, to), cascade ? kept : std::string());
-        });
+        },
+        refused);
     if (!answer) return false;
     mode = answer->first;
     replacement = answer->second;
   } else {
+    if (const std::string reason = refused(mode, std::nullopt); !reason.empty()) {
+      _delete_refused(title, t("catalog.delete.blocked", {{"reason", reason}}));
+      return false;
+    }
     const std::optional<std::string> answer = widgets::message::ask(
         frame_.toplevel(), title, message,
         {{"cancel", t("dialog.cancel"), "secondary"}, {"delete", t("catalog.delete.confirm"), "danger"}}, "cancel");

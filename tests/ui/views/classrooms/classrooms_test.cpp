@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "ui/views/grades_classes/grades_classes.hpp"
 #include "ui/views/catalog/catalog_subview.hpp"
 #include "ui/views/setup/setup.hpp"
+#include "ui/dialogs/delete_entity.hpp"
 #include "ui/widgets/message.hpp"
 
 // A named namespace: the test programs join translation units in batches.
@@ -32,6 +34,7 @@ namespace classrooms_test {
 namespace tk = ui::tk;
 namespace fs = std::filesystem;
 namespace bc = ui::views::bring_class;
+namespace de = ui::dialogs::delete_entity;
 using core::i18n::t;
 using workbook_fixture::I;
 using workbook_fixture::S;
@@ -41,8 +44,9 @@ using Strings = std::vector<std::string>;
 // S2 with 30; R2 takes two groups at once), LAB (required by Science) and MUS (capacity 30). M1: S1
 // Maths in its homeroom; SC: S1 Science in the lab, 10 periods of the lab's 8; A1: S2 Art brought
 // into R1; SP: S2 Physics / Chemistry split, group 1 brought into MUS, group 2 without a room of its
-// own. Nothing is placed. `m1_teacher` is M1's teacher cell.
-fs::path write_rooms(const fs::path& path, const char* m1_teacher = "T1") {
+// own. Nothing is placed. `m1_teacher` is M1's teacher cell; `music_groups` how many groups MUS
+// takes at once.
+fs::path write_rooms(const fs::path& path, const char* m1_teacher = "T1", std::int64_t music_groups = 1) {
   workbook_fixture::Book b;
   b.setting("school_name", S("Escuela")).setting("school_year", I(2026)).setting("school_days", S("mon, tue"));
   for (int i = 0; i < 4; ++i) {
@@ -62,7 +66,7 @@ fs::path write_rooms(const fs::path& path, const char* m1_teacher = "T1") {
   const char* rooms[][3] = {{"R1", "Room 1", "30"}, {"R2", "Room 2", "30"}, {"LAB", "Lab", ""}, {"MUS", "Music", "30"}};
   for (int i = 0; i < 4; ++i) {
     b.row("rooms", 2 + i, {{"room_id", S(rooms[i][0])}, {"name", S(rooms[i][1])}, {"abbreviation", S(rooms[i][0])},
-                           {"type", S("Standard")}, {"simultaneous_groups", I(i == 1 ? 2 : 1)}});
+                           {"type", S("Standard")}, {"simultaneous_groups", I(i == 1 ? 2 : i == 3 ? music_groups : 1)}});
     if (*rooms[i][2]) b.row("rooms", 2 + i, {{"capacity", I(std::stoll(rooms[i][2]))}});
   }
   b.row("sections", 2, {{"section_id", S("S1")}, {"level", S("Primary")}, {"grade_name", S("First")}, {"section", S("A")},
@@ -109,6 +113,7 @@ for r in ws.iter_rows(min_row=2, values_only=True):
 class Screen : public ui::views::ClassroomsView {
  public:
   using ClassroomsView::choose_room;
+  using ClassroomsView::delete_entity;
   using ClassroomsView::ClassroomsView;
   using ClassroomsView::idle_detail;
   using ClassroomsView::row_tags;
@@ -120,7 +125,7 @@ class ClassroomsTest : public gui_test::KitTest {
     KitTest::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
     core::i18n::set_language("en");
-    path = write_rooms(files.path() / "rooms.pelantro.xlsx", m1_teacher());
+    path = write_rooms(files.path() / "rooms.pelantro.xlsx", m1_teacher(), music_groups());
     project.open(path);
     top.set_geometry("1400x800+0+0");
     screen = ui::views::make_screen<Screen>(top, project, host);
@@ -135,6 +140,7 @@ class ClassroomsTest : public gui_test::KitTest {
     KitTest::TearDown();
   }
   virtual const char* m1_teacher() const { return "T1"; }
+  virtual std::int64_t music_groups() const { return 1; }
 
   void select(const std::string& room) {
     screen->tree().selection_set({room});
@@ -479,6 +485,51 @@ TEST_F(ClassroomsWindowTest, ChecksWayInAndWayOut) {
   app->status_bar->retranslate();
   in().update();
   EXPECT_TRUE(screen->status_checks().empty());
+}
+
+// The fixture with MUS taking two groups at once: SP's two groups share it soundly.
+class ClassroomsSharedMusicTest : public ClassroomsTest {
+ protected:
+  std::int64_t music_groups() const override { return 2; }
+};
+
+// Deleting the room a split class's two groups share: a way that would put both groups in a room
+// holding one group at a time says why under the choice and cannot be confirmed, by the button or
+// by Return; a way the deletion takes stays open.
+TEST_F(ClassroomsSharedMusicTest, ADeleteWayThatWouldBreakASplitClassSaysWhyAndCannotBeConfirmed) {
+  select("MUS");
+  in().update();
+  std::map<std::string, std::pair<bool, std::string>> seen;  // replacement: (confirm on, caution)
+  bool clear_on = false;
+  bool asked = false;
+  gui_test::when_shown([&](const tk::Toplevel& window) {
+    auto dialog = window.interp().owner<de::DeleteDialog>(window.path());
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialog->candidate());
+    asked = true;
+    for (const char* id : {"R1", "R2", "LAB"}) {
+      dialog->candidate()->set_value(id);
+      dialog->refresh();
+      seen[id] = {dialog->ok().instate("!disabled"), dialog->caution().cget_str("-text")};
+    }
+    // Return (the window's binding) on a refused way leaves the question open.
+    dialog->candidate()->set_value("R1");
+    dialog->refresh();
+    window.event_generate("<Return>");
+    in().update();
+    EXPECT_TRUE(window.exists());
+    dialog->radios().at(1).call("invoke");
+    clear_on = dialog->ok().instate("!disabled");
+    dialog->cancel().call("invoke");
+  });
+  EXPECT_FALSE(screen->delete_entity());
+  ASSERT_TRUE(asked);
+  for (const auto& [id, name] : {std::pair{"R1", "Room 1"}, std::pair{"LAB", "Lab"}})
+    EXPECT_EQ(seen[id], (std::pair<bool, std::string>{false, t("classes.error.one_group_room", {{"room", name}})})) << id;
+  // Room 2 takes two groups at once; clearing sends both to the section's homeroom, Room 2.
+  EXPECT_TRUE(seen["R2"].first) << seen["R2"].second;
+  EXPECT_TRUE(clear_on);
+  EXPECT_EQ(host.edits, 0);
 }
 
 }  // namespace classrooms_test
