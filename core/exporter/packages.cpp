@@ -151,7 +151,8 @@ bool ExportOptions::has_format(std::string_view id) const { return contains(form
 // ---- names ---------------------------------------------------------------------------------------
 
 std::string sanitize(std::string_view name) {
-  std::u32string s = text::decode(name);
+  // What draws nothing would give two files whose names read alike: the name as it reads.
+  std::u32string s = text::decode(text::as_read(name));
   std::erase_if(s, is_bidi_control);
   // 1. invalid characters
   for (auto& c : s)

@@ -58,6 +58,12 @@ TEST(ExportNames, SanitizeCleansNamesForEverySystem) {
       {"x\x7F", "x\x7F"},
       {letters119 + ".b", letters119},
       {letters130, std::string(120, 'a')},
+      // What draws nothing goes: two names that read alike give one file name. A flag's tags stay.
+      {"Oak\u00ADhurst", "Oakhurst"},
+      {"D\u200BB \u2060A", "DB_A"},
+      {"\uFEFFAna\u200D", "Ana"},
+      {"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F Scotland",
+       "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F_Scotland"},
   };
   for (const auto& c : cases) EXPECT_EQ(pk::sanitize(c.in), c.out) << c.in;
 }
@@ -97,7 +103,8 @@ TEST(ExportNames, SanitizeHandlesReservedNamesSpacesAndSeparators) {
       {"\u202A\u202B\u202C\u202D\u202Ex\u2066\u2067\u2068\u2069", "x"},
       {"\u2067.hidden", "hidden"},
       {"\u2069", "_"},
-      {"a\u2065b\u206Ac", "a\u2065b\u206Ac"},
+      // Beside the bidirectional controls: U+2065 stays, U+206A draws nothing and goes too.
+      {"a\u2065b\u206Ac", "a\u2065bc"},
   };
   for (const Case& c : cases) EXPECT_EQ(pk::sanitize(c.name), c.expected) << c.name;
 }
