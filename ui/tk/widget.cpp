@@ -335,6 +335,9 @@ void Widget::focus_set() const { interp().call({"focus", path_for_call()}); }
 void Widget::focus_force() const { interp().call({"focus", "-force", path_for_call()}); }
 void Widget::raise() const { interp().call({"raise", path_for_call()}); }
 void Widget::lower() const { interp().call({"lower", path_for_call()}); }
+void Widget::lower_below(const Widget& sibling) const {
+  interp().call({"lower", path_for_call(), sibling.path_for_call()});
+}
 
 void Widget::destroy() const {
   if (!exists()) return;

@@ -167,6 +167,9 @@ class Widget {
   void focus_force() const;
   void raise() const;
   void lower() const;
+  // Stacks the widget just below its sibling `sibling`: Tab, which follows the stacking order,
+  // reaches it just before that sibling.
+  void lower_below(const Widget& sibling) const;
   void destroy() const;
 
   // ---- modal use -----------------------------------------------------------------------------
