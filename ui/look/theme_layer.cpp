@@ -193,6 +193,8 @@ void StyleEngine::build_theme(const ThemeDefinition& def) {
   fonts_changed();
   s.map("Treeview", "-background", {{"selected", Obj(c.get("selectbg"))}});
   s.map("Treeview", "-foreground", {{"selected", Obj(c.get("selectfg"))}});
+  // A table holding the keyboard's focus shows it by its border in the text colour.
+  s.map("Treeview", "-bordercolor", {{"focus", Obj(c.get("fg"))}});
   s.configure("Treeview.Heading", {{"-background", c.get("inputbg")},
                                    {"-foreground", c.get("fg")},
                                    {"-bordercolor", c.get("border")},
@@ -229,6 +231,9 @@ void StyleEngine::build_theme(const ThemeDefinition& def) {
   s.map("TNotebook.Tab", "-foreground", {{"selected", Obj(colors::text_color_for(c.get("primary")))}});
   s.configure("TProgressbar", {{"-background", c.get("primary")}, {"-troughcolor", c.get("dark")},
                                {"-bordercolor", c.get("border")}});
+  // A slider holding the keyboard's focus shows it by its trough's and its handle's border in the
+  // text colour.
+  s.map("TScale", "-bordercolor", {{"focus", Obj(c.get("fg"))}});
   // Buttons show the keyboard focus by their border (see build_style), so their layouts leave out
   // the focus element, whose ring Tk always draws dotted. Every button style inherits these.
   s.layout("TButton", Obj::list({"Button.border", "-sticky", "nswe", "-border", 1, "-children",

@@ -53,6 +53,9 @@ AvailabilityGrid::AvailabilityGrid(const tk::Widget& parent, ag::Callbacks callb
       tooltip_.schedule(text, e.x_root, e.y_root);
   });
   c.bind("<Leave>", [this](const tk::Event&) { tooltip_.hide(); });
+  // Its ring shows while it holds the keyboard's focus.
+  c.bind("<FocusIn>", [this](const tk::Event&) { draw(); }, tk::Bind::Add);
+  c.bind("<FocusOut>", [this](const tk::Event&) { draw(); }, tk::Bind::Add);
   c.bind("<Left>", [this](const tk::Event&) { model_.move_focus(-1, 0); });
   c.bind("<Right>", [this](const tk::Event&) { model_.move_focus(1, 0); });
   c.bind("<Up>", [this](const tk::Event&) { model_.move_focus(0, -1); });

@@ -655,7 +655,13 @@ void GridModel::end_flash(bool repaint) {
 
 std::vector<Item> GridModel::draw_items(bool focused) const {
   std::vector<Item> out;
-  if (days_.empty() || periods_.empty()) return out;
+  if (days_.empty() || periods_.empty()) {
+    // Nothing to draw but the ring that shows the keyboard's focus.
+    if (focused && size.width > 1 && size.height > 1)
+      out.push_back(rectangle({0, 0, size.width - 1.0, size.height - 1.0}, {{"-outline", TOKENS.text}, {"-width", "1"}},
+                              "focus"));
+    return out;
+  }
   const Geometry g = geometry();
   const auto& tokens = TOKENS;
   const bool editing = mode_ == EDIT;
@@ -778,6 +784,9 @@ std::vector<Item> GridModel::draw_items(bool focused) const {
                               {{"-outline", editing ? tokens.text : tokens.primary}, {"-width", "2"}}, "selection"));
     }
   }
+  // Holding the keyboard's focus: a one-pixel ring round the whole grid in the text colour.
+  if (focused)
+    out.push_back(rectangle({0, 0, right, bottom}, {{"-outline", tokens.text}, {"-width", "1"}}, "focus"));
   return out;
 }
 

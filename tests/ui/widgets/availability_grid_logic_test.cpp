@@ -116,6 +116,33 @@ TEST_F(AvailabilityGridModel, RowHeightsFollowTheCanvasHeight) {
   EXPECT_TRUE(g.row_spans().empty());
 }
 
+// Holding the keyboard's focus, in either mode and with or without days to show, the grid draws a
+// ring round all it shows in the text colour, last, over the cells; without the focus none.
+TEST_F(AvailabilityGridModel, TheFocusShowsAsARingRoundTheGrid) {
+  Recorder r;
+  GridModel g = make(r);
+  g.size.width = 600;
+  g.size.height = 200;
+  for (const bool filled : {true, false}) {
+    g.set_data(WEEK, filled ? six_and_two() : ui::widgets::availability_grid::Rows{}, {});
+    for (const std::string_view mode : {ui::widgets::availability_grid::VIEW, ui::widgets::availability_grid::EDIT}) {
+      SCOPED_TRACE(std::string(filled ? "a week, " : "no periods, ") + std::string(mode));
+      g.set_mode(mode);
+      EXPECT_TRUE(with_tag(g.draw_items(false), "focus").empty());
+      const auto items = g.draw_items(true);
+      const auto ring = with_tag(items, "focus");
+      ASSERT_EQ(ring.size(), 1u);
+      EXPECT_EQ(items.back(), ring.front());
+      EXPECT_EQ(ring.front().type, "rectangle");
+      EXPECT_EQ(ring.front().option("-outline"), TOKENS.text);
+      EXPECT_EQ(ring.front().coords[0], 0);
+      EXPECT_EQ(ring.front().coords[1], 0);
+      EXPECT_GT(ring.front().coords[2], 100);
+      EXPECT_GT(ring.front().coords[3], 20);
+    }
+  }
+}
+
 TEST_F(AvailabilityGridModel, HitTestingOverColumnsRowsAndHeaders) {
   Recorder r;
   GridModel g = make(r, {.fixed = 120});

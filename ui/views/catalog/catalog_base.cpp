@@ -26,6 +26,7 @@
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/segmented.hpp"
+#include "ui/widgets/tab_stop.hpp"
 #include "ui/widgets/tooltip.hpp"
 #include "ui/widgets/tree_sort.hpp"
 
@@ -137,6 +138,8 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_roster() {
     build_search_tools(row);
     search_entry_ = theme_layer::themed(row, "ttk::entry", "", {{"-textvariable", search_var_.name()}});
     search_entry_.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
+    // Tab follows the stacking order: the field, left, before the tools at its right.
+    search_entry_.lower();
   }
 
   redo_button_ = theme_layer::themed(actions, "ttk::button", "secondary-outline", {{"-image", _toolbar_icons[1].name()}});
@@ -147,6 +150,10 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_roster() {
   undo_button_.pack({.side = tk::Side::Right, .padx = {0, px(4)}});
   theme::make_compact(redo_button_, {6, 4});
   theme::make_compact(undo_button_, {6, 4});
+  // Packed from the right edge inward; Tab follows the stacking order, raised here as the bar
+  // reads, from left to right.
+  for (const tk::Widget* w : {&undo_button_, &redo_button_, &search_entry_, &add_button_, &add_menu_button_})
+    if (w->parent().path() == actions.path()) w->raise();
   const tk::Widget header = panel->header();
   _roster_title_fit = std::make_unique<relayout::Relayout>(
       relayout::widget_host(header), view_key(".roster_title"), [this] { _fit_roster_title(); },
@@ -179,8 +186,7 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_roster() {
 
   // Its one-pixel ring shows, in the focus colour, that the table holds the keyboard's focus (the
   // table's own layout has no room for one).
-  table_frame_ = tk::Widget::create(panel->body(), "frame", {{"-bg", TOKENS.surface}, {"-bd", 0}, {"-highlightthickness", 1},
-                                                             {"-highlightbackground", TOKENS.surface}});
+  table_frame_ = tk::Widget::create(panel->body(), "frame", {{"-bg", TOKENS.surface}, {"-bd", 0}});
   table_frame_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true, .padx = px(8), .pady = px(8)});
 
   std::vector<std::string> keys;
@@ -234,11 +240,7 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_roster() {
       tree_, "catalog." + s_.NAME, [this](const std::string& row, const std::string& column) { return _sort_key(row, column); },
       saved_sorts::settings());
 
-  tree_.bind("<FocusIn>", [frame = table_frame_](const tk::Event&) { frame.configure("-highlightbackground", TOKENS.text); },
-             tk::Bind::Add);
-  tree_.bind("<FocusOut>",
-             [frame = table_frame_](const tk::Event&) { frame.configure("-highlightbackground", TOKENS.surface); },
-             tk::Bind::Add);
+  widgets::ring_while_focused(table_frame_, tree_, TOKENS.surface);
   tree_.bind("<<TreeviewSelect>>", [this](const tk::Event&) { _on_select(); });
   tree_.bind("<Delete>", [this](const tk::Event&) { delete_entity(); });
 

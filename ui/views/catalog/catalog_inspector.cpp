@@ -24,6 +24,7 @@
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/tooltip.hpp"
+#include "ui/widgets/tab_stop.hpp"
 
 namespace ui::views {
 
@@ -104,6 +105,11 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_inspector() {
         });
     tab_switch_->widget().pack({.side = tk::Side::Right, .padx = {0, px(10)}});
   }
+  // Packed from the right edge inward; Tab follows the stacking order, raised here as the header
+  // reads, from left to right.
+  if (tab_switch_) tab_switch_->widget().raise();
+  id_link_.raise();
+  delete_button_.raise();
 
   _main = surface_frame(_form);
   _main.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
@@ -335,7 +341,7 @@ void CatalogView::_load_inspector() {
   undo_button_.set_state(look.undo_enabled ? "normal" : "disabled");
   redo_button_.set_state(look.redo_enabled ? "normal" : "disabled");
   delete_button_.set_state(look.delete_enabled ? "normal" : "disabled");
-  id_link_.set_state(look.id_link_enabled ? "normal" : "disabled");
+  widgets::set_hand_enabled(id_link_, look.id_link_enabled);
   id_label_.configure("-text", look.id_text);
 
   if (look.shown != ci::Shown::One) {

@@ -10,6 +10,7 @@
 
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
+#include "ui/widgets/tab_stop.hpp"
 
 namespace ui::views {
 
@@ -151,9 +152,17 @@ ColorButton::ColorButton(const tk::Widget& parent, ColorCallback on_change, std:
   const int w = avatar_ ? px(cpk::AVATAR_SIZE) : px(46), h = avatar_ ? px(cpk::AVATAR_SIZE) : px(26);
   preview_ = tk::Canvas::create(frame_, {{"-width", w}, {"-height", h}, {"-bg", bg_}, {"-bd", 0},
                                          {"-highlightthickness", avatar_ ? 0 : 1}, {"-highlightbackground", TOKENS.border},
-                                         {"-highlightcolor", TOKENS.border}, {"-cursor", "hand2"}});
+                                         {"-highlightcolor", TOKENS.border}, {"-cursor", "hand2"},
+                                         {"-takefocus", 1}});
   preview_.pack({.anchor = "w"});
   preview_.bind("<Button-1>", [this](const tk::Event&) { open(); });
+  // Reached by Tab like a button: a ring round it while it holds the focus, Space or Return opens it.
+  widgets::ring_while_focused(frame_, preview_, bg_);
+  for (const char* key : {"<Key-space>", "<Key-Return>", "<Key-KP_Enter>"})
+    preview_.bind(key, tk::EventHandler([this](const tk::Event&) {
+                    if (state_.enabled) open();
+                    return tk::Flow::Break;
+                  }));
   draw();
 }
 
@@ -176,7 +185,7 @@ void ColorButton::set_preview_text(std::string text, std::string secondary) {
 
 void ColorButton::set_enabled(bool enabled) {
   state_.enabled = enabled;
-  preview_.configure("-cursor", enabled ? "hand2" : "");
+  preview_.configure({{"-cursor", enabled ? "hand2" : ""}, {"-takefocus", enabled ? 1 : 0}});
   if (!enabled) close();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/views/class_editing/assign_list.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/i18n/i18n.hpp"
@@ -101,8 +102,8 @@ AssignList::AssignList(const tk::Widget& parent, al::Callbacks callbacks, Option
   c.bind("<Home>", brk([this](const tk::Event&) { model_->move_to(0); }));
   c.bind("<End>", brk([this](const tk::Event&) { model_->move_to(static_cast<int>(model_->visible().size()) - 1); }));
   c.bind("<space>", brk([this](const tk::Event&) { model_->toggle(model_->focused()); }));
-  c.bind("<FocusIn>", [this](const tk::Event&) { draw(); });
-  c.bind("<FocusOut>", [this](const tk::Event&) { draw(); });
+  c.bind("<FocusIn>", [this](const tk::Event&) { draw(); }, tk::Bind::Add);
+  c.bind("<FocusOut>", [this](const tk::Event&) { draw(); }, tk::Bind::Add);
   for (const tk::Widget* w : {static_cast<const tk::Widget*>(&canvas_), static_cast<const tk::Widget*>(&search_)})
     for (const char* seq : {"<Control-f>", "<Control-F>"})
       w->bind(seq, brk([this](const tk::Event&) { search_.focus_set(); }));
@@ -201,6 +202,15 @@ void AssignList::draw() {
       b.item("text").at(op.coords[0]).at(op.coords[1]).option_value("-text", tk::Obj(op.text));
       b.option("-anchor", op.anchor).option("-font", font(op.font).name()).option("-fill", op.color).create();
     }
+  }
+  // Holding the keyboard's focus: a one-pixel ring in the text colour round the whole list, whose
+  // sides stay in view as it scrolls.
+  if (has_focus) {
+    double bottom = canvas_.height();
+    if (const auto box = canvas_.call("bbox", {"all"}).to_list(); box.size() == 4)
+      bottom = std::max(bottom, box[3].to_double());
+    b.item("rectangle").at(0).at(0).at(canvas_.width() - 1).at(bottom - 1);
+    b.option("-outline", TOKENS.text).option("-width", "1").create();
   }
 }
 

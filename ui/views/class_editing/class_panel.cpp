@@ -7,6 +7,7 @@
 #include "ui/look/relayout_host.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/tab_stop.hpp"
 
 namespace ui::views {
 
@@ -97,12 +98,14 @@ ClassDetail::ClassDetail(const tk::Widget& parent, cpl::Callbacks callbacks, std
     info_link_->pack({.side = tk::Side::Right});
     info_value_ = theme::make_label(info, plain, {{"-anchor", "w"}});
     info_value_->pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
-    info_link_->bind("<Button-1>", [this](const tk::Event&) {
+    const auto open_info = [this] {
       if (callbacks_.info && !shown_.info.empty() && shown_.message.empty()) {
         const auto call = callbacks_.info;
         call();
       }
-    });
+    };
+    info_link_->bind("<Button-1>", [open_info](const tk::Event&) { open_info(); });
+    widgets::make_tab_stop(*info_link_, bg, open_info);
     widgets::attach(*info_link_, [] { return cpl::info_link_tip(); }, widgets::TOOLTIP_QUICK_MS);
     widgets::attach(*info_caption_, [] { return cpl::info_caption_tip(); }, widgets::TOOLTIP_QUICK_MS);
   }
@@ -147,6 +150,7 @@ ClassDetail::ClassDetail(const tk::Widget& parent, cpl::Callbacks callbacks, std
 
   // Bindings and tooltips.
   fold_button_.bind("<Button-1>", [this](const tk::Event&) { set_open(!is_open_); });
+  widgets::make_tab_stop(fold_button_, bg, [this] { set_open(!is_open_); });
   widgets::attach(fold_button_, [this] { return cpl::fold_tip(is_open_); }, widgets::TOOLTIP_QUICK_MS);
   title_tip_ = widgets::attach(title_, [this] { return cpl::title_tip(shown_, title_cut()); });
   periods_value_.bind("<Enter>", [this](const tk::Event&) { hover_periods(true); }, tk::Bind::Add);
@@ -243,7 +247,7 @@ void ClassDetail::show(const cpl::Detail& detail) {
     info_link_->configure_changed({{"-fg", TOKENS.get(v.info_colour)}});
   }
   split_link_.configure_changed({{"-text", v.split_text.empty() ? t("classes.split") : v.split_text}});
-  split_link_.configure_changed({{"-state", v.split_enabled ? "normal" : "disabled"}});
+  widgets::set_hand_enabled(split_link_, v.split_enabled);
 }
 
 void ClassDetail::retranslate() {
@@ -504,6 +508,8 @@ ClassPanel::ClassPanel(const tk::Widget& parent, std::function<void(const std::m
                                                    .double_toggles = false,
                                                    .foot = options.foot});
   list_->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
+  // Tab follows the stacking order: the list, above, before the detail under it.
+  detail_->widget().raise();
 }
 
 void ClassPanel::retranslate() {

@@ -9,6 +9,7 @@
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/tooltip.hpp"
+#include "ui/widgets/tab_stop.hpp"
 
 namespace ui::views {
 
@@ -114,6 +115,7 @@ tk::Widget ClassroomsView::build_center(const tk::Widget& parent) {
     if (!alive.expired()) bring_class();
   });
   bring_button_.pack({.side = tk::Side::Left, .padx = {0, px(12)}, .before = &detail.split_link()});
+  bring_button_.lower_below(detail.split_link());
   theme_layer::match_parent_colour(bring_button_);
   widgets::attach(bring_button_, [] { return t("catalog.classrooms.bring_tip"); });
   theme::make_compact(bring_button_, {0, 0});
@@ -130,7 +132,7 @@ void ClassroomsView::refresh_center() {
                                         data ? crm::default_texts(*data) : crm::ClassTexts{});
   list.set_enabled(pane.enabled, pane.reason);
   set_center_title(pane.title);
-  if (!bring_button_.is_null()) bring_button_.set_state(!entities.empty() && reason.empty() ? "normal" : "disabled");
+  if (!bring_button_.is_null()) widgets::set_hand_enabled(bring_button_, !entities.empty() && reason.empty());
   if (!pane.active) {
     _rows.clear();
     list.set_elements({});

@@ -9,6 +9,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/widgets/click_once.hpp"
+#include "ui/widgets/tab_stop.hpp"
 
 namespace ui::views {
 
@@ -27,27 +28,37 @@ GuideStrip::GuideStrip(const tk::Widget& parent, Callbacks callbacks) : callback
                                                 {"-padx", px(10)},
                                                 {"-pady", px(4)}});
   const auto open = [this](const tk::Event&) { open_from_line(); };
-  tavi_label = tk::Widget::create(frame_, "label", {{"-bg", bg}, {"-bd", 0}, {"-cursor", "hand2"}});
+  // A click on the mascot opens the folded strip too; the folded line beside it is the link that
+  // shows the hand and that Tab reaches.
+  tavi_label = tk::Widget::create(frame_, "label", {{"-bg", bg}, {"-bd", 0}});
   tavi_label.bind("<Button-1>", open);
   text_column = tk::Widget::create(frame_, "frame", {{"-bg", bg}});
   buttons = tk::Widget::create(frame_, "frame", {{"-bg", bg}});
   head = tk::Widget::create(text_column, "frame", {{"-bg", bg}});
   counter_label = theme::make_label(head, {.role = "small_bold", .color = TOKENS.teal, .bg = bg});
   name_label = theme::make_label(head, {.role = "body_bold", .bg = bg});
-  dots = tk::Canvas::create(head, {{"-bg", bg},
-                                   {"-bd", 0},
-                                   {"-highlightthickness", 0},
-                                   {"-height", px(gs::DOT_CURRENT + 2)},
-                                   {"-width", 1}});
+  // Reached by Tab: a ring round the dots while they hold the focus, Left and Right go to the step
+  // before or after.
+  dots_ring = tk::Widget::create(head, "frame", {{"-bg", bg}, {"-bd", 0}});
+  dots = tk::Canvas::create(dots_ring, {{"-bg", bg},
+                                        {"-bd", 0},
+                                        {"-highlightthickness", 0},
+                                        {"-takefocus", 1},
+                                        {"-height", px(gs::DOT_CURRENT + 2)},
+                                        {"-width", 1}});
+  dots.pack();
+  widgets::ring_while_focused(dots_ring, dots, bg);
   // The dots first: the step's counter and name, whose widths change from step to step, come after
   // them, so that the dots stay in place.
-  dots.pack({.side = tk::Side::Left, .padx = {0, px(12)}});
+  dots_ring.pack({.side = tk::Side::Left, .padx = {0, px(12)}});
   counter_label.pack({.side = tk::Side::Left});
   name_label.pack({.side = tk::Side::Left, .padx = {px(8), 0}});
   dot_tip_ = std::make_unique<widgets::Tooltip>(dots, widgets::TOOLTIP_QUICK_MS);
   dots.bind("<Button-1>", [this](const tk::Event& e) { on_dot_click(e); });
   dots.bind("<Motion>", [this](const tk::Event& e) { on_dot_motion(e); });
   dots.bind("<Leave>", [this](const tk::Event&) { leave_dots(); }, tk::Bind::Add);
+  dots.bind("<Left>", [this](const tk::Event&) { step_dots(-1); });
+  dots.bind("<Right>", [this](const tk::Event&) { step_dots(1); });
 
   text_label = theme::make_label(text_column, {.role = "body", .bg = bg}, {{"-anchor", "w"}, {"-justify", "left"}});
   // What the step lacks (or its note) stands over the step's actions and the buttons, whose row
@@ -61,9 +72,11 @@ GuideStrip::GuideStrip(const tk::Widget& parent, Callbacks callbacks) : callback
   missing_label.pack({.side = tk::Side::Left, .fill = tk::Fill::X});
   line_label = theme::make_label(text_column, {.role = "body", .bg = bg}, {{"-anchor", "w"}, {"-cursor", "hand2"}});
   line_label.bind("<Button-1>", open);
+  widgets::make_tab_stop(line_label, bg, [this] { open_from_line(); });
   line_missing = theme::make_label(text_column, {.role = "small_bold", .color = TOKENS.warning, .bg = bg},
                                    {{"-anchor", "w"}, {"-cursor", "hand2"}});
   line_missing.bind("<Button-1>", open);
+  widgets::make_tab_stop(line_missing, bg, [this] { open_from_line(); });
 
   step_buttons = tk::Widget::create(buttons, "frame", {{"-bg", bg}});
   step_buttons.pack({.side = tk::Side::Left});
@@ -215,6 +228,7 @@ tk::Widget GuideStrip::make_action(const Action& action) {
     widget = theme::make_label(step_buttons, {.role = "small_bold", .color = TOKENS.teal, .bg = TOKENS.guide()},
                                {{"-text", action.text}, {"-cursor", "hand2"}});
     widget.bind("<Button-1>", [this, id](const tk::Event&) { callbacks_.action(id); });
+    widgets::make_tab_stop(widget, TOKENS.guide(), [this, id] { callbacks_.action(id); });
     widget.pack({.side = tk::Side::Left, .padx = {px(10), 0}});
   } else {
     widget = theme_layer::themed(step_buttons, "ttk::button", action.style, {{"-text", action.text}});
@@ -312,6 +326,16 @@ void GuideStrip::on_dot_motion(const tk::Event& e) {
   const auto cmd = hover_.on_motion(at ? std::optional(dot_list_[*at].key) : std::nullopt);
   if (cmd.hide) dot_tip_->hide();
   if (cmd.schedule) dot_tip_->schedule(dot_list_[*at].tip, e.x_root, e.y_root);
+}
+
+void GuideStrip::step_dots(int by) {
+  const auto current = std::find_if(dot_list_.begin(), dot_list_.end(),
+                                    [](const gs::Dot& dot) { return dot.state == gs::CURRENT; });
+  if (current == dot_list_.end()) return;
+  const auto at = (current - dot_list_.begin()) + by;
+  if (at < 0 || at >= static_cast<std::ptrdiff_t>(dot_list_.size())) return;
+  const std::string key = dot_list_[static_cast<std::size_t>(at)].key;  // the jump redraws the dots
+  callbacks_.jump(key);
 }
 
 void GuideStrip::leave_dots() {

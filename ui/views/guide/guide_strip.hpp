@@ -52,6 +52,7 @@ class GuideStrip : public tk::Object {
   tk::Widget tavi_label, text_column, buttons, head;
   tk::Widget counter_label, name_label;
   tk::Canvas dots;
+  tk::Widget dots_ring;  // the frame round the dots, its ring shown while they hold the focus
   tk::Widget text_label, missing_row, missing_icon, missing_label;
   tk::Widget line_label, line_missing;
   tk::Widget step_buttons, back_button, next_button, exit_button, fold_button;
@@ -61,6 +62,8 @@ class GuideStrip : public tk::Object {
   void on_dot_click(const tk::Event& e);
   void on_dot_motion(const tk::Event& e);
   void leave_dots();
+  // Jumps to the step `by` dots from the current one, when there is one.
+  void step_dots(int by);
   tk::Widget make_action(const Action& action);
   // Runs `action` on the button's command, once per click however fast the clicks.
   void once_per_gesture(const tk::Widget& button, std::function<void()> action);

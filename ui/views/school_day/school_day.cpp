@@ -94,6 +94,11 @@ SchoolDayView::SchoolDayView(const tk::Widget& parent, core::project::Project& p
   shared_check = theme_layer::themed(panel->actions(), "ttk::checkbutton", "", {{"-variable", shared_var.name()}});
   shared_check.set_command([this] { scheme_toggled(); });
   shared_check.pack({.side = tk::Side::Right, .padx = {0, px(14)}});
+  // The header is packed from the right edge inward; Tab follows the stacking order, raised here
+  // as the header reads, from left to right.
+  for (const tk::Widget* b : {&shared_check, &generate_button, &copy_button, &template_button, &add_button,
+                              &remove_button, &undo_button, &redo_button})
+    b->raise();
   widgets::attach(shared_check, [this] {
     const std::string blocker = presenter.scheme_blocker();
     return blocker.empty() ? t("school_day.scheme.shared_tip") : blocker;

@@ -12,6 +12,7 @@
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/tooltip.hpp"
+#include "ui/widgets/tab_stop.hpp"
 
 namespace ui::views {
 
@@ -123,6 +124,7 @@ tk::Widget SubjectsView::build_center(const tk::Widget& parent) {
                                      {{"-cursor", "hand2"}});
   without_label_.pack({.side = tk::Side::Right});
   without_label_.bind("<Button-1>", [this](const tk::Event&) { select_without_teacher(); });
+  widgets::make_tab_stop(without_label_, TOKENS.surface, [this] { select_without_teacher(); });
   _tips.push_back(widgets::attach(without_label_, [this] { return without_tip(); }));
   demand_ = theme::make_label(actions, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface});
   demand_.pack({.side = tk::Side::Right});
@@ -142,9 +144,10 @@ tk::Widget SubjectsView::build_center(const tk::Widget& parent) {
   another_grade = theme_layer::themed(detail.links(), "ttk::button", "primary-link", {{"-cursor", "hand2"}});
   another_grade.set_command([this] { _another_grade_menu(); });
   another_grade.pack({.side = tk::Side::Left, .padx = {0, px(12)}, .before = &detail.split_link()});
+  another_grade.lower_below(detail.split_link());
   _tips.push_back(widgets::attach(another_grade, [] { return t("classes.another_grade_tip"); }));
   theme::make_compact(another_grade, {0, 0});
-  another_grade.set_state("disabled");
+  widgets::set_hand_enabled(another_grade, false);
   return made;
 }
 
@@ -248,7 +251,7 @@ std::string SubjectsView::idle_detail() { return t("catalog.subjects.week_hint")
 
 class_panel::Detail SubjectsView::build_detail() {
   using Kind = subjects::DetailPlan::Kind;
-  if (!another_grade.is_null()) another_grade.set_state("disabled");
+  if (!another_grade.is_null()) widgets::set_hand_enabled(another_grade, false);
   _teacher_in_detail = false;
   const core::SchoolData* data = _project.data();
   const std::string tick = panel() && _focus_key ? panel()->list().model().state(*_focus_key) : std::string();
@@ -277,7 +280,7 @@ class_panel::Detail SubjectsView::build_detail() {
     case Kind::Grades: {
       const cp::SchoolClass& item = plan.targets.front();
       if (!another_grade.is_null())
-        another_grade.set_state(_grade_choices(plan.teacher, item.subject_id).empty() ? "disabled" : "normal");
+        widgets::set_hand_enabled(another_grade, !_grade_choices(plan.teacher, item.subject_id).empty());
       return class_detail(plan.title, plan.targets,
                           {.other = _grade_options(plan.teacher, item.subject_id, item.section_id),
                            .other_value = item.section_id});

@@ -8,6 +8,7 @@
 #include "ui/look/theme_layer.hpp"
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/tooltip.hpp"
+#include "ui/widgets/tab_stop.hpp"
 
 namespace ui::views {
 
@@ -114,6 +115,7 @@ tk::Widget TeachersView::build_center(const tk::Widget& parent) {
   another_grade = tk::Widget::create(detail.links(), "ttk::button",
                                      {{"-style", theme_layer::button_style("primary-link")}, {"-cursor", "hand2"}});
   another_grade.pack({.side = tk::Side::Left, .padx = {0, px(12)}, .before = &detail.split_link()});
+  another_grade.lower_below(detail.split_link());
   theme_layer::match_parent_colour(another_grade);
   theme::make_compact(another_grade, {0, 0});
   another_grade.set_command([alive, this] {
@@ -162,7 +164,7 @@ class_panel::Detail TeachersView::build_detail() {
   const std::string state = row && center ? center->list().model().state(row->key) : std::string();
   const tm::DetailPlan plan =
       tm::detail_plan(data, blocked_reason(), ids, row, state, [this] { return class_targets(); });
-  if (!another_grade.is_null()) another_grade.configure({{"-state", plan.another_grade ? "normal" : "disabled"}});
+  if (!another_grade.is_null()) widgets::set_hand_enabled(another_grade, plan.another_grade);
   switch (plan.kind) {
     case tm::DetailPlan::MESSAGE:
       return {.message = plan.message};

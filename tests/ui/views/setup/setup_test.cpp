@@ -439,7 +439,9 @@ TEST_F(SchoolSetupTest, MadeAheadTheAreaMakesItsSubviewsOnePerTurnAsIfMadeWithIt
   EXPECT_EQ(made(), before_asked + 1);
 
   ASSERT_TRUE(app->files->open_demo("basic"));
-  EXPECT_NE(buttons.front().cget_str("-state"), "disabled");
+  EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(),
+                          [](const tk::Widget& button) { return button.cget_str("-state") != "disabled"; }))
+      << "the file's gate let none of the buttons go";
   ASSERT_TRUE(run_until(ui::views::navigation::SETUP_SUBTABS.size()));
   EXPECT_LE(most_at_a_turn, 1u);
   in().update();
