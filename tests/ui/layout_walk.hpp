@@ -840,6 +840,20 @@ struct Walker {
     }
   }
 
+  // A widget as a problem names it: its path, its class and the first text in it or below it.
+  static std::string described(ui::tk::Interp& in, const std::string& path) {
+    const ui::tk::Widget w(in, path);
+    if (!w.exists()) return path;
+    std::string text;
+    std::vector<ui::tk::Widget> todo{w};
+    for (std::size_t i = 0; i < todo.size() && i < 40 && text.empty(); ++i) {
+      text = text_of(todo[i], todo[i].winfo_class());
+      for (const ui::tk::Widget& c : todo[i].children()) todo.push_back(c);
+    }
+    if (text.size() > 40) text = text.substr(0, 40) + "...";
+    return path + " [" + w.winfo_class() + (text.empty() ? "" : " \"" + text + "\"") + "]";
+  }
+
   // With `options.keys`: Tab once round the window `top` from its start, as Tk's traversal takes
   // it. Fails every control a click reaches that is no stop and lies in none, every stop in sight
   // that looks the same holding the focus as without it (its box and two pixels round it, where a
@@ -857,7 +871,7 @@ struct Walker {
     }
     for (const auto& clickable : clickables)
       if (std::none_of(stops.begin(), stops.end(), [&](const std::string& s) { return under(clickable.first, s); }))
-        out.push_back("out of Tab's reach: " + clickable.second);
+        out.push_back("out of Tab's reach: " + described(in, clickable.first));
     // Neighbours along a row: boxes that share more than half the height of the lower, in one
     // group of widgets (their nearest common parent at most two levels above each).
     const auto depth = [](const std::string& p) { return std::count(p.begin(), p.end(), '.'); };
@@ -878,8 +892,8 @@ struct Walker {
       const std::string parent = common(a->first, b->first);
       const long near = std::max(depth(a->first), depth(b->first)) - (parent == "." ? 0 : depth(parent));
       if (2 * shared > lower && bb.right <= ab.left && near <= 2)
-        out.push_back("Tab out of reading order: " + b->first + " (" + bb.str() + ") after " + a->first + " (" +
-                      ab.str() + ") right of it");
+        out.push_back("Tab out of reading order: " + described(in, b->first) + " (" + bb.str() + ") after " +
+                      described(in, a->first) + " (" + ab.str() + ") right of it");
     }
     // The pixels of each stop in sight, the focus on the window, then on the stop.
     const ScreenBox window = ScreenBox::of(top);
@@ -892,9 +906,16 @@ struct Walker {
       in.call({"focus", "-force", path});
       return in.wait_until([&] { return in.call({"focus"}).str() == path; }, std::chrono::seconds(2));
     };
+    // A stop with something else over its middle (a passing message laid over the screen) shows
+    // nothing there of its own.
+    const auto covered = [&](const std::string& stop, const ScreenBox& b) {
+      const std::string at =
+          in.call({"winfo", "containing", (b.left + b.right) / 2, (b.top + b.bottom) / 2}).str();
+      return !at.empty() && !under(at, stop);
+    };
     std::vector<std::pair<std::string, ScreenBox>> shown;
     for (const std::string& stop : stops)
-      if (const auto at = in_sight.find(stop); at != in_sight.end())
+      if (const auto at = in_sight.find(stop); at != in_sight.end() && !covered(stop, at->second))
         shown.emplace_back(stop, window.cut({at->second.left - 2, at->second.top - 2, at->second.right + 2,
                                              at->second.bottom + 2}));
     if (shown.empty() || !focus(top.path())) return;
@@ -908,7 +929,7 @@ struct Walker {
         continue;
       }
       if (grab(box) == before[i])
-        out.push_back("focus shows nothing: " + stop + " (" + box.str() + ")");
+        out.push_back("focus shows nothing: " + described(in, stop) + " (" + box.str() + ")");
     }
     focus(top.path());
   }

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -855,16 +856,31 @@ std::shared_ptr<T> owner_under(const tk::Widget& w) {
   return nullptr;
 }
 
+// The screens whose keyboard's way is walked too, wherever the walk shows them (a level-1 tab's
+// id, or "setup_" and a school setup sub-tab's id): one line each.
+const std::set<std::string, std::less<>> KEYS_WALKED{
+    "constraints",
+    "setup_school",
+    "setup_school_day",
+    "setup_subjects",
+    "setup_classrooms",
+    "setup_teachers",
+    "setup_grades_classes",
+};
+
 // Checks every level-1 tab that can be chosen (`tabs`) and every school setup sub-tab (`setup`),
 // each under the name of the place with `prefix` before it.
 void LayoutWalk::walk_screens(bool tabs, bool setup, const std::string& prefix) {
+  const auto check = [&](const std::string& screen) {
+    check_window(window, prefix + screen, KEYS_WALKED.contains(screen));
+  };
   for (const auto& [tab, icon] : ui::views::navigation::LEVEL1_TABS) {
     if (!(tab == ui::views::navigation::SCHOOL_SETUP ? setup : tabs)) continue;
     // Without a project only the tabs that need none can be chosen.
     if (!app->nav->is_enabled(std::string(tab))) continue;
     app->select_tab(std::string(tab));
     if (tab != ui::views::navigation::SCHOOL_SETUP) {
-      check(prefix + std::string(tab));
+      check(std::string(tab));
       continue;
     }
     auto* area = dynamic_cast<ui::views::SetupTarget*>(app->view(tab));
@@ -872,7 +888,7 @@ void LayoutWalk::walk_screens(bool tabs, bool setup, const std::string& prefix) 
     for (const auto& [subtab, sub_icon] : ui::views::navigation::SETUP_SUBTABS) {
       area->select_subtab(std::string(subtab));
       ASSERT_EQ(area->current_subtab(), std::string(subtab));
-      check(prefix + "setup_" + std::string(subtab));
+      check("setup_" + std::string(subtab));
     }
   }
 }
