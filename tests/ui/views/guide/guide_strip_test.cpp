@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
@@ -276,6 +279,44 @@ TEST_F(GuideStripTest, TooltipsOfNextAndFold) {
   EXPECT_EQ(fold_tip()->children().at(0).cget_str("-text"), t("guide.fold"));
   strip->fold_button.event_generate("<Leave>");
   EXPECT_FALSE(fold_tip());
+}
+
+// Tab takes the open strip in reading order, the dots, the step's link and button, then Back, Next,
+// Exit and the fold; Left and Right on the dots go to the step beside, Return on the link runs its
+// action. Folded, Tab reaches the line, and Return on it opens the strip.
+TEST_F(GuideStripTest, TabTakesTheStripInReadingOrderAndKeysActOnItsStops) {
+  const auto stops = [&] {
+    std::vector<std::string> out;
+    for (std::string at = strip->widget().path(); out.size() < 40;) {
+      at = in().call({"tk_focusNext", at}).str();
+      if (at.empty() || std::find(out.begin(), out.end(), at) != out.end()) break;
+      if (at.starts_with(strip->widget().path() + ".")) out.push_back(at);
+    }
+    return out;
+  };
+  strip->show(view, false);
+  in().update();
+  EXPECT_EQ(stops(), paths({&strip->dots, &strip->action_widgets().at("subjects"), &strip->action_widgets().at("again"),
+                            &strip->back_button, &strip->next_button, &strip->exit_button, &strip->fold_button}));
+  ASSERT_TRUE(gui_test::focus_for_keys(strip->dots));
+  in().update();
+  EXPECT_EQ(strip->dots_ring.cget_str("-highlightbackground"), ui::theme::TOKENS.text);
+  strip->dots.event_generate("<Key-Right>", {.keysym = "Right"});
+  strip->dots.event_generate("<Key-Left>", {.keysym = "Left"});
+  EXPECT_EQ(take(), (std::vector<std::string>{"jump subjects", "jump school"}));
+  const tk::Widget link = strip->action_widgets().at("subjects");
+  ASSERT_TRUE(gui_test::focus_for_keys(link));
+  link.event_generate("<Key-Return>", {.keysym = "Return"});
+  EXPECT_EQ(take(), (std::vector<std::string>{"action subjects"}));
+  EXPECT_EQ(link.cget_str("-highlightcolor"), ui::theme::TOKENS.text);
+
+  strip->show(view, true);
+  in().update();
+  EXPECT_EQ(stops(), paths({&strip->line_label, &strip->line_missing, &strip->next_button, &strip->fold_button}));
+  EXPECT_TRUE(strip->tavi_label.cget_str("-cursor").empty()) << "the line beside the mascot is the link";
+  ASSERT_TRUE(gui_test::focus_for_keys(strip->line_label));
+  strip->line_label.event_generate("<Key-Return>", {.keysym = "Return"});
+  EXPECT_EQ(take(), (std::vector<std::string>{"fold false"}));
 }
 
 TEST_F(GuideStripTest, RefusesMissingCallbacks) {
