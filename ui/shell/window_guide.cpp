@@ -39,6 +39,8 @@ class WindowGuide::Strip final : public guide_controller::StripPort {
                           .padx = {px(12), px(12)},
                           .pady = {px(6), 0},
                           .before = &content_});
+    // Tab follows the stacking order: the strip, over the screen, before the screen's controls.
+    strip->widget().lower_below(content_);
   }
   void forget() override {
     auto strip = strip_.lock();

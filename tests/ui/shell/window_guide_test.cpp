@@ -125,6 +125,12 @@ TEST_F(WindowGuideTest, RunsFromTheDashboardThroughASavedAndReopenedWorkbook) {
   for (int i = 0; i < 5; ++i) guide().render();
   in().update();
   EXPECT_EQ(pack_slaves(), slaves);
+  // Tab, which follows the stacking order, takes the strip's controls before the screen's under it.
+  const auto stacked = in().call({"winfo", "children", app->root.path()}).to_strings();
+  const auto strip_at = std::find(stacked.begin(), stacked.end(), strip().widget().path());
+  ASSERT_NE(strip_at, stacked.end());
+  ASSERT_NE(strip_at + 1, stacked.end());
+  EXPECT_EQ(*(strip_at + 1), content);
 
   // A school without a name holds Next back, saying why.
   set_school_name("");
