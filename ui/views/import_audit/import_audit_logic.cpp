@@ -189,15 +189,22 @@ LogPlan plan_log(const pj::Changes& changes, bool open, const std::string& file,
     if (open) plan.lines.push_back({std::string(file_key), "OK", {{"file", file}}});
   }
   if (!open) report = nullptr;
-  // The audit before a run that found nothing changed is logged as the audit it stands for.
-  if ((has(changes, pj::AUDIT) || has(changes, pj::AUDIT_KEPT)) && report) {
+  // The audit before a run that found nothing changed checked nothing anew: the line of the audit
+  // it stands for is the last one already. The audit of a timetable the solver hands over says so,
+  // so that its figures are not read as another count of the workbook as opened.
+  if (has(changes, pj::AUDIT) && report) {
+    const bool solved = has(changes, pj::SOLUTION) && has(changes, pj::ACTIVITY) && !has(changes, pj::DATA) &&
+                        !has(changes, pj::FILE);
     const std::string level = report->errors() > 0 ? "ERROR" : report->warnings() > 0 ? "WARN" : "OK";
     core::Params figures;
     if (!nothing_to_place) figures.set("health", report->health());
     figures.set("errors", report->errors());
     figures.set("warnings", report->warnings());
     figures.set("infos", shown_infos(report));
-    plan.lines.push_back({nothing_to_place ? "audit_view.log.audited_empty" : "audit_view.log.audited", level, figures});
+    const char* key = nothing_to_place ? "audit_view.log.audited_empty"
+                      : solved         ? "audit_view.log.audited_solved"
+                                       : "audit_view.log.audited";
+    plan.lines.push_back({key, level, figures});
     const auto stale = report->with_code(pj::STALE_TIMETABLE_CODE);
     if (!stale.empty()) {
       const auto& params = stale.front().params;

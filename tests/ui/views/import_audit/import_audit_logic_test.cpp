@@ -5,9 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <vector>
+
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "core/solver/manual_edit.hpp"
+#include "core/solver/solver.hpp"
 #include "tests/support/support.hpp"
 #include "ui/look/palette.hpp"
 #include "ui/views/import_audit/import_audit_logic.hpp"
@@ -139,6 +143,46 @@ TEST_F(ImportAuditModel, LogLinesOfChanges) {
   plan = plan_log({std::string(pj::SOLVER)}, true, "school.xlsx", &report);
   EXPECT_FALSE(plan.clear);
   EXPECT_TRUE(plan.lines.empty());
+}
+
+// From the opening of a workbook to its first timetable, the log writes one line per audit that
+// checked something, each saying what it checked: the audit before the run, which found nothing
+// changed, writes none, and the last line's figures are the page's.
+TEST_F(ImportAuditModel, EachAuditLineSaysWhatItCheckedAndTheLastIsThePages) {
+  test_support::TempDir dir;
+  test_support::ScopedEnv data{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
+  pj::Project project;
+  std::vector<LogLine> lines;
+  const auto unsubscribe = project.subscribe([&](const pj::Changes& changes) {
+    const LogPlan plan = plan_log(changes, project);
+    if (plan.clear) lines.clear();
+    lines.insert(lines.end(), plan.lines.begin(), plan.lines.end());
+  });
+  const auto keys = [&] {
+    std::vector<std::string> out;
+    for (const LogLine& line : lines) out.push_back(line.key);
+    return out;
+  };
+  project.open_demo("basic", "en");
+  EXPECT_EQ(keys(), (std::vector<std::string>{"audit_view.log.loaded", "audit_view.log.audited"}));
+  // The workbook holds no timetable yet: a note says so.
+  EXPECT_EQ(lines.back().params.find("infos")->as_int(), 1);
+  project.audit_before_solve();
+  EXPECT_EQ(keys().size(), 2u);
+  core::solver::SolverConfig config = core::solver::SolverConfig::for_mode("fast", 5);
+  config.attempts = 1;
+  project.begin_solve();
+  project.apply_solution(core::solver::solve(*project.data(), config));
+  project.end_solve();
+  ASSERT_TRUE(project.has_timetable());
+  EXPECT_EQ(keys(), (std::vector<std::string>{"audit_view.log.loaded", "audit_view.log.audited",
+                                              "audit_view.log.audited_solved"}));
+  const PageModel page_now = page(project);
+  const core::Params& last = lines.back().params;
+  EXPECT_EQ(last.find("errors")->as_int(), page_now.counters[0].count);
+  EXPECT_EQ(last.find("warnings")->as_int(), page_now.counters[1].count);
+  EXPECT_EQ(last.find("infos")->as_int(), page_now.counters[2].count);
+  unsubscribe();
 }
 
 // The file line says how the workbook came: a new timetable is created, a save under another name is
