@@ -28,7 +28,7 @@ struct Fixture {
     window = tk::Toplevel::create(interp->root());
     window.set_geometry("420x320+40+40");
     cp::Callbacks callbacks;
-    callbacks.periods_to = [](int) { return true; };
+    callbacks.periods_to = [](int) { return cp::PeriodsAnswer::TAKEN; };
     callbacks.split = [] {};
     detail = tk::make<ui::views::ClassDetail>(window, callbacks, "user", [] { return std::string("Teacher"); });
     detail->widget().pack({.fill = tk::Fill::X});

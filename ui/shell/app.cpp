@@ -706,13 +706,31 @@ void App::bind_shortcuts() {
     } else {
       // Takes the place of an earlier application-wide binding of the sequence, and like every
       // shortcut of the window does nothing under an open question.
+      // A save asked for under the question of a typed value being committed waits for its answer.
       tk::Interp* in = &interp;
-      interp.bind("all", shortcut.sequence, tk::EventHandler([in, guarded](const tk::Event& e) {
-                    if (widgets::input_grabbed(*in)) return tk::Flow::Continue;
-                    return guarded(e);
+      const bool save = shortcut.command == app_logic::Command::Save;
+      interp.bind("all", shortcut.sequence,
+                  tk::EventHandler([this, in, guarded, save, alive = std::weak_ptr<int>(alive_)](const tk::Event& e) {
+                    if (!widgets::input_grabbed(*in)) return guarded(e);
+                    if (save && !alive.expired() && widgets::commit_question_open() && !widgets::save_held()) {
+                      widgets::hold_save();
+                      save_when_answered();
+                    }
+                    return tk::Flow::Continue;
                   }));
     }
   }
+}
+
+void App::save_when_answered() {
+  root.interp().after(SAVE_WAIT_MS, [this, alive = std::weak_ptr<int>(alive_)] {
+    if (alive.expired()) return;
+    if (widgets::input_grabbed(root.interp())) {
+      save_when_answered();
+      return;
+    }
+    if (widgets::take_held_save()) files->save_in_background();
+  });
 }
 
 std::string App::solver_blocked_reason() const {

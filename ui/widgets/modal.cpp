@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "core/base/text.hpp"
 #include "platform/monitors.hpp"
@@ -155,6 +156,18 @@ void Modal::show() {
 }
 
 bool input_grabbed(tk::Interp& interp) { return interp.grab_current().has_value(); }
+
+namespace {
+int commit_questions = 0;
+bool held_save = false;
+}  // namespace
+
+CommitQuestion::CommitQuestion() { ++commit_questions; }
+CommitQuestion::~CommitQuestion() { --commit_questions; }
+bool commit_question_open() { return commit_questions > 0; }
+void hold_save() { held_save = true; }
+bool save_held() { return held_save; }
+bool take_held_save() { return std::exchange(held_save, false); }
 
 void bind_shortcut(tk::Interp& interp, std::string_view sequence, tk::EventHandler handler) {
   tk::Interp* in = &interp;

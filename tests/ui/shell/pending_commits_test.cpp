@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/i18n/i18n.hpp"
+#include "core/project/app_config.hpp"
 #include "core/project/project.hpp"
 #include "core/samples/demos.hpp"
 #include "tests/ui/kit_fixture.hpp"
@@ -22,6 +25,8 @@
 #include "ui/views/catalog/catalog_base.hpp"
 #include "ui/views/catalog/catalog_subview.hpp"
 #include "ui/views/catalog/color_picker.hpp"
+#include "ui/views/class_editing/class_editing.hpp"
+#include "ui/views/class_editing/class_panel.hpp"
 #include "ui/views/school_day/school_day.hpp"
 #include "ui/views/setup/setup.hpp"
 #include "ui/widgets/message.hpp"
@@ -363,6 +368,148 @@ TEST_F(PendingCommits, ASchoolDayHeldWithAProblemStopsEveryCommandFromAnyTab) {
   EXPECT_FALSE(app->run_solver());
   EXPECT_FALSE(app->project.solving());
   back_on_the_day("Generate");
+}
+
+// A number typed in a class's Periods field that takes placed blocks off the timetable, and the
+// save key: pressed with the number still typed, or while the question that leaving the field
+// asked is open (a question drops every other key). Either way, "change anyway" makes the change
+// and the save goes on; "cancel" keeps the classes as they were, and the save says it did not
+// happen and leaves the number typed, to correct or to drop with Escape.
+TEST_F(PendingCommits, APeriodsNumberThatShelvesBlocksAsksThenTheSaveGoesOnOrSaysWhyNot) {
+  core::app_config::update({{"solver_mode", "fast"}});
+  ASSERT_TRUE(app->run_solver());
+  ASSERT_TRUE(gui_test::pump_until([&] { return !app->project.solving() && !app->solver->running(); },
+                                   std::chrono::seconds(120)));
+  ASSERT_FALSE(app->project.placements().empty());
+  ASSERT_TRUE(app->files->save());
+  window.focus_force();
+  std::string answer;
+  bool key_under_question = false;
+  ui::widgets::message::responder = [&](const std::string& title, const std::string&,
+                                        const std::vector<std::string>&) -> std::optional<std::string> {
+    questions.push_back(title);
+    if (key_under_question) {
+      // The question as a window shows it: it holds the grab and the focus while the key comes.
+      tk::Toplevel question = tk::Toplevel::create(window);
+      in().update();
+      question.focus_force();
+      in().call({"grab", "set", question.path()});
+      question.event_generate("<Control-s>");
+      in().call({"grab", "release", question.path()});
+      question.destroy();
+    }
+    return answer;
+  };
+  for (const bool leaving : {false, true})
+    for (const std::string given : {"go", "cancel"}) {
+      SCOPED_TRACE(std::string(leaving ? "the key under the question of leaving, " : "the key on the sub-tab, ") + given);
+      answer = given;
+      key_under_question = leaving;
+      questions.clear();
+      app->toast->hide();
+      auto classes = std::dynamic_pointer_cast<ui::views::ClassEditing>(show_list("grades_classes"));
+      ASSERT_NE(classes, nullptr);
+      // A class of single periods whose last block is placed: one period fewer takes it off.
+      const core::SchoolData& data = *app->project.data();
+      const core::Lesson* found = nullptr;
+      for (const auto& p : app->project.placements())
+        for (const auto& l : data.lessons)
+          if (!found && l->block_length == 1 && l->weekly_periods >= 2 &&
+              p->block_id == l->id + "#" + std::to_string(l->weekly_periods))
+            found = l.get();
+      ASSERT_NE(found, nullptr);
+      const std::string lesson = found->id;
+      const std::int64_t periods = found->weekly_periods;
+      click_rows(*classes, {found->section_id});
+      std::string key;
+      for (const auto& row : classes->rows())
+        for (const auto& [section, items] : row.plan_classes)
+          for (const auto& item : items)
+            if (item.singles_row == lesson && item.doubles == 0) key = row.key;
+      ASSERT_FALSE(key.empty());
+      ASSERT_TRUE(classes->focus_class_row(key));
+      ASSERT_NE(classes->panel(), nullptr);
+      ui::views::ClassDetail& detail = classes->panel()->detail();
+      ASSERT_TRUE(detail.edit_periods());
+      detail.periods_editor()->call("delete", {0, "end"});
+      detail.periods_editor()->call("insert", {0, std::to_string(periods - 1)});
+      detail.periods_editor()->focus_force();
+      in().update();
+      if (leaving) {
+        // Another sub-tab: the number loses the focus and asks.
+        setup().select_subtab("teachers");
+        ASSERT_TRUE(gui_test::pump_until([&] { return !questions.empty(); }));
+      } else {
+        window.event_generate("<Control-s>");
+      }
+      ASSERT_EQ(questions.size(), 1u);
+      EXPECT_EQ(questions[0], core::i18n::t("classes.lose_title"));
+      if (given == "go") {
+        ASSERT_TRUE(gui_test::pump_until([&] { return !app->project.saving() && !app->project.dirty(); }));
+        EXPECT_EQ(by_id(stored().lessons, lesson).weekly_periods, periods - 1);
+        EXPECT_FALSE(detail.periods_editor());
+      } else {
+        ASSERT_TRUE(gui_test::pump_until([&] { return !app->toast->text().empty(); }));
+        EXPECT_NE(app->toast->text().find(core::i18n::t("classes.periods_kept")), std::string::npos)
+            << app->toast->text();
+        EXPECT_EQ(by_id(app->project.data()->lessons, lesson).weekly_periods, periods);
+        EXPECT_EQ(questions.size(), 1u) << "asked again";
+        // Brought back to the number, still typed.
+        EXPECT_EQ(setup().current_subtab(), "grades_classes");
+        EXPECT_TRUE(detail.periods_editor());
+        if (detail.periods_editor()) {
+          EXPECT_EQ(detail.periods_editor()->get(), std::to_string(periods - 1));
+        }
+        detail.close_periods(false);
+      }
+    }
+}
+
+// A text that is no number, left in a class's Periods field for another sub-tab: it stays typed
+// with its notice, which shows again on the way back; a save refuses it and brings the user to it;
+// the stored number is unharmed.
+TEST_F(PendingCommits, ATextThatIsNoNumberInAPeriodsFieldLeftForAnotherSubTabIsTold) {
+  window.focus_force();
+  auto classes = std::dynamic_pointer_cast<ui::views::ClassEditing>(show_list("grades_classes"));
+  ASSERT_NE(classes, nullptr);
+  click_rows(*classes, {classes->tree().children("").front()});
+  std::string key;
+  std::int64_t periods = 0;
+  for (const auto& row : classes->rows())
+    for (const auto& [section, items] : row.plan_classes)
+      if (key.empty() && items.size() == 1 && items.front().singles_row) {
+        key = row.key;
+        periods = items.front().periods;
+      }
+  ASSERT_FALSE(key.empty());
+  ASSERT_TRUE(classes->focus_class_row(key));
+  ui::views::ClassDetail& detail = classes->panel()->detail();
+  ASSERT_TRUE(detail.edit_periods());
+  detail.periods_editor()->call("delete", {0, "end"});
+  detail.periods_editor()->call("insert", {0, "abc"});
+  detail.periods_editor()->focus_force();
+  in().update();
+  setup().select_subtab("teachers");
+  in().update();
+  ASSERT_TRUE(detail.periods_editor());
+  EXPECT_EQ(detail.periods_editor()->get(), "abc");
+  EXPECT_EQ(detail.notice_text(), core::i18n::t("classes.periods_not_number"));
+  EXPECT_FALSE(detail.notice_tip().shown() || detail.notice_tip().pending()) << "told out of sight";
+  setup().select_subtab("grades_classes");
+  EXPECT_TRUE(gui_test::pump_until([&] { return detail.notice_tip().shown(); }));
+  EXPECT_EQ(detail.notice_tip().text(), core::i18n::t("classes.periods_not_number"));
+  // From elsewhere, a save stops at it.
+  show_list("teachers");
+  app->select_tab("dashboard");
+  in().update();
+  EXPECT_FALSE(app->files->save());
+  EXPECT_EQ(app->current_tab(), "school_setup");
+  EXPECT_EQ(setup().current_subtab(), "grades_classes");
+  EXPECT_NE(app->toast->text().find(core::i18n::t("classes.periods_not_number")), std::string::npos);
+  ASSERT_TRUE(detail.periods_editor());
+  EXPECT_EQ(detail.periods_editor()->get(), "abc");
+  EXPECT_EQ(detail.shown().periods, std::optional<std::int64_t>(periods));
+  EXPECT_FALSE(app->project.dirty());
 }
 
 }  // namespace pending_commits_test

@@ -100,7 +100,9 @@ tk::Widget ClassEditing::build_panel(const tk::Widget& parent,
   callbacks.periods = [alive, this](int step) {
     if (!alive.expired()) step_periods(step);
   };
-  callbacks.periods_to = [alive, this](int periods) { return !alive.expired() && set_periods(periods); };
+  callbacks.periods_to = [alive, this](int periods) {
+    return alive.expired() ? class_panel::PeriodsAnswer::TAKEN : set_periods(periods);
+  };
   callbacks.form = [alive, this](const std::string& form, std::optional<int> periods) {
     return alive.expired() || choose_form(form, periods);
   };
@@ -214,8 +216,11 @@ bool ClassEditing::confirm_leaving(const std::set<std::string>& removed, const s
 }
 
 bool ClassEditing::ask(const std::string& title, const std::string& text, const std::string& ok) {
-  return widgets::message::ask(widget().toplevel(), title, text,
-                               {{"cancel", t("dialog.cancel"), "secondary"}, {"go", ok, "primary"}}, "cancel") == "go";
+  const bool go = widgets::message::ask(widget().toplevel(), title, text,
+                                        {{"cancel", t("dialog.cancel"), "secondary"}, {"go", ok, "primary"}},
+                                        "cancel") == "go";
+  declined_ = !go;
+  return go;
 }
 
 bool ClassEditing::each_class(const std::function<void(const class_plan::SchoolClass&, class_plan::Writer&)>& operation) {
@@ -252,17 +257,19 @@ void ClassEditing::step_periods(int step) {
   });
 }
 
-bool ClassEditing::set_periods(std::int64_t periods) {
+class_panel::PeriodsAnswer ClassEditing::set_periods(std::int64_t periods) {
+  using class_panel::PeriodsAnswer;
   const Targets targets = class_targets();
   const auto* list = std::get_if<std::vector<class_plan::SchoolClass>>(&targets);
-  if (!list || block_code() != catalog_inspector::Block::None) return true;
+  if (!list || block_code() != catalog_inspector::Block::None) return PeriodsAnswer::TAKEN;
   const std::unique_ptr<class_plan::Writer> writer = class_writer();
-  if (!writer) return true;
+  if (!writer) return PeriodsAnswer::TAKEN;
   for (const class_plan::SchoolClass& item : *list) class_plan::set_periods(writer->result, writer->aliases, item, periods, writer.get());
   const std::optional<class_plan::Change> change = writer->change();
-  if (!change) return false;
-  apply_class_change(change, false);
-  return true;
+  if (!change) return PeriodsAnswer::NOT_POSSIBLE;
+  declined_ = false;
+  if (!apply_class_change(change, false) && declined_) return PeriodsAnswer::DECLINED;
+  return PeriodsAnswer::TAKEN;
 }
 
 bool ClassEditing::choose_form(const std::string& form, std::optional<std::int64_t> periods) {

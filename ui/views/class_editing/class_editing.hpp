@@ -88,6 +88,8 @@ class ClassEditing : public CatalogView {
   bool confirm_leaving(const std::set<std::string>& removed, const std::set<std::string>& shelved = {});
   // The question with a cancel button and `ok`; true only for `ok`.
   bool ask(const std::string& title, const std::string& text, const std::string& ok);
+  // Whether the last question asked was answered with anything but going on.
+  bool declined_ = false;
   bool each_class(const std::function<void(const core::class_plan::SchoolClass&, core::class_plan::Writer&)>& operation);
   // Says why a class edit was refused (nothing was written) and shows the detail as the workbook has it.
   void not_changed(const core::UserError& error);
@@ -96,7 +98,7 @@ class ClassEditing : public CatalogView {
 
   // ---- the detail's commands ----
   void step_periods(int step);
-  bool set_periods(std::int64_t periods);
+  class_panel::PeriodsAnswer set_periods(std::int64_t periods);
   // The form for the focused classes; with `periods`, a number typed and not yet stored, that
   // number in that form in one change. False when no class can take that number in that form.
   bool choose_form(const std::string& form, std::optional<std::int64_t> periods = std::nullopt);

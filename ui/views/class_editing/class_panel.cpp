@@ -7,6 +7,7 @@
 #include "ui/look/relayout_host.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/widgets/tab_stop.hpp"
 
 namespace ui::views {
@@ -156,6 +157,12 @@ ClassDetail::ClassDetail(const tk::Widget& parent, cpl::Callbacks callbacks, std
   periods_value_.bind("<Enter>", [this](const tk::Event&) { hover_periods(true); }, tk::Bind::Add);
   periods_value_.bind("<Leave>", [this](const tk::Event&) { hover_periods(false); }, tk::Bind::Add);
   periods_value_.bind("<Button-1>", [this](const tk::Event&) { edit_periods(); });
+  // A number refused while out of sight is told when it comes back into sight.
+  periods_value_.bind("<Map>", [this](const tk::Event&) {
+    if (!periods_editor_ || notice_text_.empty()) return;
+    const std::string text = notice_text_;
+    notice(text);
+  }, tk::Bind::Add);
   widgets::attach(split_link_, [this] { return cpl::split_tip(shown_, static_cast<bool>(callbacks_.split)); });
   widgets::attach(periods_label_, [this] { return cpl::periods_label_tip(shown_); }, widgets::TOOLTIP_QUICK_MS);
   widgets::attach(periods_value_, [this] { return cpl::periods_value_tip(shown_, static_cast<bool>(callbacks_.periods_to)); },
@@ -399,9 +406,10 @@ void ClassDetail::hover_periods(bool inside) {
                             {"-bg", inside ? TOKENS.hover() : TOKENS.surface_alt}});
 }
 
-bool ClassDetail::edit_periods() {
+bool ClassDetail::edit_periods(bool focus) {
   if (!typeable() || periods_editor_) return false;
   hide_notice();
+  declined_.reset();
   const tk::Entry entry(tk::Widget::create(
       periods_value_.parent(), "entry",
       {{"-justify", "center"}, {"-font", theme::font("body_bold").name()}, {"-bg", TOKENS.surface_alt},
@@ -412,7 +420,7 @@ bool ClassDetail::edit_periods() {
   entry.call("selection", {"range", 0, "end"});
   frame_.interp().call({"place", entry.path(), "-in", periods_value_.path(), "-x", 0, "-y", 0, "-relwidth", 1,
                         "-relheight", 1});
-  entry.focus_set();
+  if (focus) entry.focus_set();
   // The entry is destroyed from inside these bindings; the dispatcher keeps them alive meanwhile.
   for (const char* key : {"<Return>", "<KP_Enter>"})
     entry.bind(key, tk::EventHandler([this](const tk::Event&) {
@@ -423,8 +431,23 @@ bool ClassDetail::edit_periods() {
                close_periods(false);
                return tk::Flow::Break;
              }));
-  entry.bind("<FocusOut>", [this](const tk::Event&) { close_periods(true); });
+  entry.bind("<FocusOut>", [this](const tk::Event&) { leave_periods(); });
   return true;
+}
+
+void ClassDetail::leave_periods() {
+  if (!periods_editor_) return;
+  const std::string text = periods_editor_->exists() ? periods_editor_->get() : std::string();
+  // No number, left out of sight (another tab chosen, say): the text stays in its entry with the notice,
+  // shown again when the field is, for a save or a close to bring the user back to.
+  if (cpl::typed_periods_outcome(text, shown_.periods).not_number && !periods_value_.viewable()) {
+    notice(t("classes.periods_not_number"));
+    return;
+  }
+  // A question the number asks holds a save asked for meanwhile; kept as it was, the number stays
+  // typed for that save to refuse.
+  const widgets::CommitQuestion asking;
+  close_periods(true);
 }
 
 bool ClassDetail::close_periods(bool commit, bool keep_refused) {
@@ -444,18 +467,35 @@ bool ClassDetail::close_periods(bool commit, bool keep_refused) {
     notice(t("classes.periods_not_number"));
     return false;
   }
+  // A number the user kept the classes from taking is not asked about again: it stays refused.
+  if (declined_ && *declined_ == text) {
+    if (keep_refused) reopen_periods(text);
+    notice(t("classes.periods_kept"));
+    return false;
+  }
   // Gone before the change: a question it asks takes the focus, which would commit the text again.
   drop_periods_editor();
   if (outcome.limit) notice(t("classes.periods_limit", {{"periods", static_cast<std::int64_t>(*outcome.limit)}}));
   if (!outcome.call || !callbacks_.periods_to) return true;
   const auto call = callbacks_.periods_to;
-  if (call(*outcome.call)) return true;
+  const cpl::PeriodsAnswer answer = call(*outcome.call);
+  if (answer == cpl::PeriodsAnswer::TAKEN) return true;
+  if (answer == cpl::PeriodsAnswer::DECLINED) {
+    // Kept as they were: for the save that waits on the answer, or the one that asked, the number
+    // stays typed and refused, to correct or to drop with Escape; left otherwise, it goes.
+    if (!keep_refused && !widgets::save_held()) return true;
+    reopen_periods(text, keep_refused);
+    declined_ = text;
+    notice(t("classes.periods_kept"));
+    return false;
+  }
   if (keep_refused) reopen_periods(text);
   notice(core::i18n::tn("classes.periods_not_possible", static_cast<std::int64_t>(*outcome.call)));
   return false;
 }
 
 void ClassDetail::drop_periods_editor() {
+  declined_.reset();
   if (!periods_editor_) return;
   // Forgotten first: the focus loss that destroying the entry raises finds nothing to commit.
   const tk::Entry entry = *periods_editor_;
@@ -463,19 +503,21 @@ void ClassDetail::drop_periods_editor() {
   if (entry.exists()) entry.destroy();
 }
 
-void ClassDetail::reopen_periods(const std::string& text) {
-  if (!periods_editor_ && !edit_periods()) return;
+void ClassDetail::reopen_periods(const std::string& text, bool focus) {
+  if (!periods_editor_ && !edit_periods(focus)) return;
   const tk::Entry& entry = *periods_editor_;
   entry.call("delete", {0, "end"});
   entry.call("insert", {0, text});
   entry.call("selection", {"range", 0, "end"});
-  entry.focus_set();
+  if (focus) entry.focus_set();
 }
 
 void ClassDetail::notice(const std::string& text) {
   hide_notice();
-  notice_->schedule(text, periods_value_.rootx(), periods_value_.rooty() + periods_value_.height());
   notice_text_ = text;
+  // A field out of sight shows its notice when it comes into sight again.
+  if (!periods_value_.viewable()) return;
+  notice_->schedule(text, periods_value_.rootx(), periods_value_.rooty() + periods_value_.height());
   notice_job_ = frame_.after(cpl::NOTICE_MS, [this] { hide_notice(); });
 }
 

@@ -45,7 +45,10 @@ class ClassDetail : public tk::Object {
   // answers false when it refused the typed value (no number, or a number the classes cannot take);
   // with `keep_refused` the entry then stays open with that text, focused, for the user to correct
   // it or to put the stored number back with Escape.
-  bool edit_periods();
+  // A number the user kept the classes from taking when asked is refused from then on, without
+  // asking again, until it is typed anew or dropped. The entry left while out of sight keeps a text
+  // that is no number (see leave_periods).
+  bool edit_periods(bool focus = true);
   bool close_periods(bool commit, bool keep_refused = false);
   void notice(const std::string& text);
   const std::string& notice_text() const { return notice_text_; }
@@ -82,8 +85,11 @@ class ClassDetail : public tk::Object {
   void form_changed();
   // Takes the entry away without handing its text on.
   void drop_periods_editor();
+  // The entry's focus loss: commits the number, but keeps a text that is no number open, with its
+  // notice, when the field went out of sight.
+  void leave_periods();
   // Opens the entry again with `text`, all of it selected.
-  void reopen_periods(const std::string& text);
+  void reopen_periods(const std::string& text, bool focus = true);
   void picked();
   void room_picked();
   std::string fit_title(const std::string& text) const;
@@ -108,6 +114,7 @@ class ClassDetail : public tk::Object {
   tk::Widget periods_label_, periods_minus_, periods_value_, periods_plus_, summary_, stepper_;
   std::string summary_full_;
   std::optional<tk::Entry> periods_editor_;
+  std::optional<std::string> declined_;
   std::unique_ptr<widgets::Tooltip> notice_;
   tk::Timer notice_job_;
   std::string notice_text_;

@@ -69,9 +69,13 @@ struct Detail {
 // `form` gets with the form the number still being typed, when one differs from the shown: the
 // classes take that number in that form, in one change. It answers false when the classes cannot
 // take that number in that form (nothing changed).
+// What became of a number handed to `periods_to`: the classes took it (or needed no change), they
+// cannot take it, or the user kept them as they were when asked.
+enum class PeriodsAnswer { TAKEN, NOT_POSSIBLE, DECLINED };
+
 struct Callbacks {
   std::function<void(int step)> periods = [](int) {};
-  std::function<bool(int periods)> periods_to{};
+  std::function<PeriodsAnswer(int periods)> periods_to{};
   std::function<bool(const std::string& form, std::optional<int> periods)> form =
       [](const std::string&, std::optional<int>) { return true; };
   std::function<void(int step)> doubles = [](int) {};

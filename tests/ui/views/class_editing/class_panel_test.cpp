@@ -42,7 +42,7 @@ struct Heard {
     if (typeable)
       c.periods_to = [this](int p) {
         calls.push_back("periods_to " + std::to_string(p));
-        return periods_ok;
+        return periods_ok ? cp::PeriodsAnswer::TAKEN : cp::PeriodsAnswer::NOT_POSSIBLE;
       };
     c.form = [this](const std::string& f, std::optional<int> p) {
       calls.push_back("form " + f + (p ? " " + std::to_string(*p) : std::string()));
