@@ -165,9 +165,29 @@ void Shelf::relayout_header() {
   const tk::Font font = tk::Font::named(title_.interp(), title_.cget_str("-font"));
   const auto option = [](const tk::Widget& w, std::string_view name) { return w.cget(name).to_int(); };
   const int title_chrome = 2 * (option(title_, "-padx") + option(title_, "-bd") + option(title_, "-highlightthickness"));
-  const int title_width = font.measure(widgets::elided::full_text(title_)) + title_chrome;
+  // Judged at their widest, whatever the shelf holds now: a title of a four-figure count and each
+  // filter as wide as its longest entry may make it, so that the header keeps its lines (and the
+  // shelf its size) from an empty shelf to a full one.
+  const int title_width = std::max(font.measure(widgets::elided::full_text(title_)),
+                                   font.measure(sm::title(sm::WIDEST_COUNT, sm::Held::UNPLACED))) +
+                          title_chrome;
+  int tools_width = tools_.reqwidth();
+  for (const widgets::Choice* choice : {grade_filter_.get(), subject_filter_.get(), teacher_filter_.get()}) {
+    const tk::Combobox& box = choice->widget();
+    const tk::Font box_font = tk::Font::named(box.interp(), box.cget_str("-font"));
+    const auto& options = choice->model().options();
+    const std::string first = options.empty() ? std::string() : options.front().label;
+    const int room = sm::filter_room({{"", first}, {"", std::string(sm::MAX_FILTER_CHARS + 1, '0')}},
+                                     [&box_font](std::string_view text) { return box_font.measure(text); });
+    // The width fit_filter would give the box for that room: its characters' widths and the rest.
+    const int zero = std::max(1, box_font.measure("0"));
+    const int rest = box.reqwidth() - box.cget("-width").to_int() * zero;
+    int chars = std::max(1, (room + zero - 1) / zero);
+    for (int more = 0; more < 8 && chars * zero + rest - px(widgets::Choice::FIELD_CHROME) < room; ++more) ++chars;
+    tools_width += std::max(0, chars * zero + rest - box.reqwidth());
+  }
   const int inner = header_.width() - 2 * option(header_, "-padx");
-  const int one_line = header_icon_.reqwidth() + px(8) + title_width + px(TOOLS_GAP) + tools_.reqwidth();
+  const int one_line = header_icon_.reqwidth() + px(8) + title_width + px(TOOLS_GAP) + tools_width;
   // Before the header is first laid out its width says nothing: one line until it is known.
   const bool wrap = header_.width() > 1 && one_line > inner;
   if (wrap == wrapped_ && tools_.managed()) return;

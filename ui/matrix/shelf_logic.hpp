@@ -19,6 +19,8 @@ namespace ui::matrix::shelf_logic {
 inline constexpr std::string_view ALL = "*";  // the filter value that lets every item through
 inline constexpr int CHIP_WIDTH = 190;        // requested chip width, design pixels
 inline constexpr std::size_t MAX_FILTER_CHARS = 16;
+// The count the shelf's header keeps room for in its title, whatever it holds.
+inline constexpr std::size_t WIDEST_COUNT = 9999;
 inline constexpr std::size_t MAX_CHIPS = 60;
 
 // One unplaced block as the shelf shows it.

@@ -1265,13 +1265,24 @@ TEST_P(CatalogDialogWalk, TheClassPanelFitsWithTheMixedFormAndItsTeacherList) {
 // On the solved large demo: the timetable's filter, moving a lesson, the export summary, the file
 // and chip menus, and a hover tip of each kind (a control's, a grid chip's, a row heading's).
 TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
-  ASSERT_NO_FATAL_FAILURE(open_place(true));
+  ASSERT_NO_FATAL_FAILURE(open_place(false));
   namespace views = ui::views;
   app->select_tab(std::string(ui::views::navigation::MATRIX));
   settle();
   views::TimetableView* shown = views::timetable_view_of(app->view(ui::views::navigation::MATRIX));
   ASSERT_NE(shown, nullptr);
   views::TimetableView& matrix = *shown;
+  // The shelf holds still from its empty state, before the first run, to its blocks.
+  const auto shelf = [&](std::string state) {
+    return gui_test::HeldPlaces{std::move(state), {{"the shelf", gui_test::ScreenBox::of(matrix.shelf().widget())}}};
+  };
+  std::vector<gui_test::HeldPlaces> shelf_states{shelf("empty before the first run")};
+  ASSERT_TRUE(app->run_solver());
+  ASSERT_TRUE(gui_test::pump_until([&] { return !app->project.solving() && !app->solver->running(); },
+                                   std::chrono::seconds(120)));
+  ASSERT_TRUE(app->project.has_timetable());
+  settle();
+  shelf_states.push_back(shelf("with " + std::to_string(matrix.shelf().total()) + " blocks after the run"));
   check_dialog("entity_filter", [&] { matrix.filter_button().call("invoke"); });
 
   // The first lesson the timetable placed, has not pinned and shows as a chip.
@@ -1287,6 +1298,16 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
     }
   }
   ASSERT_TRUE(block) << "no placed lesson in sight";
+  settle();
+  // One block more on the shelf, and back.
+  ASSERT_TRUE(matrix.unassign(*block));
+  settle();
+  shelf_states.push_back(shelf("with " + std::to_string(matrix.shelf().total()) + " blocks, one sent there"));
+  for (const std::string& moved : gui_test::moved_between_states(shelf_states)) ADD_FAILURE() << "moved: " << moved;
+  ASSERT_TRUE(matrix.undo());
+  settle();
+  ASSERT_TRUE(app->project.snapshot(*block).has_value());
+  matrix.select_block(block);
   settle();
   check_dialog("move_to", [&] { matrix.move_selected(); });
   // The grid by teacher and by classroom: their chips' second lines name classes.
