@@ -1223,6 +1223,27 @@ TEST_P(CatalogDialogWalk, EveryCatalogDialogFits) {
   check_menu(tk::Menu(grade_menu), "menu_another_section");
 }
 
+// The subjects' form holds still from a subject of a short name to one of a long name, and back:
+// its header keeps its lines whatever the title says.
+TEST_P(CatalogDialogWalk, TheSubjectFormHoldsStillFromNameToName) {
+  ASSERT_NO_FATAL_FAILURE(open_place(false));
+  auto subjects = catalog_screen<ui::views::SubjectsView>("subjects");
+  ASSERT_NE(subjects, nullptr);
+  const auto& all = app->project.data()->subjects;
+  ASSERT_GE(all.size(), 2u);
+  const auto by_length = [](const auto& a, const auto& b) { return a->name.size() < b->name.size(); };
+  const std::string shortest = (*std::min_element(all.begin(), all.end(), by_length))->id;
+  const std::string longest = (*std::max_element(all.begin(), all.end(), by_length))->id;
+  std::vector<gui_test::HeldPlaces> states;
+  for (const std::string& id : {shortest, longest, shortest}) {
+    ASSERT_TRUE(setup_area().select_entity("subjects", id));
+    settle();
+    states.push_back({id, {{"the name field", gui_test::ScreenBox::of(subjects->field_input("name").widget)},
+                           {"the week", gui_test::ScreenBox::of(subjects->availability_grid()->widget())}}});
+  }
+  for (const std::string& moved : gui_test::moved_between_states(states)) ADD_FAILURE() << "moved: " << moved;
+}
+
 // The class panel of the two screens that show it with a class given the mixed form (its summary
 // and its doubles stepper beside the form's buttons), and the teacher list of Grades and classes
 // open with its legend.

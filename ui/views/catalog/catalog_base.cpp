@@ -717,13 +717,16 @@ void CatalogView::_fit_roster_title() {
 }
 
 void CatalogView::_fit_header_title(const tk::Widget& label, const std::string& full, const tk::Widget& header,
-                                    const tk::Widget& actions, int icon, widgets::SectionPanel* panel) {
+                                    const tk::Widget& actions, int icon, widgets::SectionPanel* panel, bool still) {
   const int used = _actions_width(actions);
   const tk::Font h2 = theme::font("h2");
   const auto measure = [&h2](std::string_view s) { return h2.measure(s); };
   const std::string ellipsis = t("format.ellipsis");
-  // Beside the actions only when it fits there whole; else the title has the whole line.
-  const bool below = panel && !catalog_fit::header_title_fits(full, header.width(), used, icon, measure);
+  // Beside the actions only when it fits there whole; else the title has the whole line. Held
+  // still, the actions' line depends on the room alone.
+  const bool below = panel && (still ? catalog_fit::header_actions_below(header.width(), used, icon,
+                                                                         px(catalog_fit::TITLE_LEAST))
+                                     : !catalog_fit::header_title_fits(full, header.width(), used, icon, measure));
   if (panel) panel->set_actions_below(below);
   const std::string text = catalog_fit::fit_header_title(full, header.width(), below ? 0 : used, icon, measure, ellipsis);
   if (label.cget_str("-text") != text) label.configure("-text", text);
@@ -737,8 +740,9 @@ void CatalogView::_set_title(std::string text) {
 
 void CatalogView::_fit_title() {
   const tk::Widget& title = inspector_panel_->title_label();
+  // The form under the inspector's header holds still from one entity's name to the next.
   _fit_header_title(title, _title_full, title.parent().parent(), inspector_panel_->actions(),
-                    px(catalog_fit::INSPECTOR_ICON), inspector_panel_.get());
+                    px(catalog_fit::INSPECTOR_ICON), inspector_panel_.get(), true);
 }
 
 void CatalogView::set_center_title(std::string text) {

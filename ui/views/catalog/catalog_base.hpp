@@ -295,8 +295,11 @@ class CatalogView : public tk::Object, public Translatable {
   static int _actions_width(const tk::Widget& actions);
   // The roster's actions beside its title where the whole title fits there, else on their own line.
   void _fit_roster_title();
+  // `still`: the buttons' line is judged without the title (header_actions_below), so that what is
+  // under the header keeps its place whatever the title says.
   static void _fit_header_title(const tk::Widget& label, const std::string& full, const tk::Widget& header,
-                                const tk::Widget& actions, int icon, widgets::SectionPanel* panel = nullptr);
+                                const tk::Widget& actions, int icon, widgets::SectionPanel* panel = nullptr,
+                                bool still = false);
 
   // ---- editing commands ----
   // Adding, the add menu and pasting rows.

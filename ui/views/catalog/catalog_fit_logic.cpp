@@ -140,6 +140,10 @@ bool header_title_fits(std::string_view full, int header_width, int used, int ic
   return header_width <= 1 || h2(full) <= title_room(header_width, used, icon);
 }
 
+bool header_actions_below(int header_width, int used, int icon, int least) {
+  return header_width > 1 && title_room(header_width, used, icon) < least;
+}
+
 std::optional<std::string> column_at(std::string_view identified, const std::vector<std::string>& keys) {
   if (identified.size() < 2 || identified.front() != '#') return std::nullopt;
   std::size_t n = 0;

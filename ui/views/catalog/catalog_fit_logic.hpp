@@ -27,6 +27,7 @@ inline constexpr int TITLE_INSET = 28;  // a panel title's inset in its header
 inline constexpr int ACTIONS_GAP = 12;  // before the header's buttons, when they are wider than...
 inline constexpr int ACTIONS_MIN = 4;   // ...this
 inline constexpr int INSPECTOR_ICON = 34;
+inline constexpr int TITLE_LEAST = 160;  // the least room a title keeps beside its header's buttons
 inline constexpr std::string_view RESIZE_CURSOR = "sb_h_double_arrow";
 
 // "#0" followed by the COLUMNS keys: the column of each cell index.
@@ -88,6 +89,10 @@ std::string fit_header_title(std::string_view full, int header_width, int used, 
 // Whether `full` shows whole beside buttons `used` px wide (as fit_header_title counts the room);
 // true while the header is not laid out.
 bool header_title_fits(std::string_view full, int header_width, int used, int icon, const Measure& h2);
+// Whether a header's buttons go on a line of their own, whatever its title says: when they would
+// leave a title less than `least` px beside them (a longer title is cut there); false while the
+// header is not laid out.
+bool header_actions_below(int header_width, int used, int icon, int least);
 
 // The column of `identify column`'s answer ("#N", N counting displayed columns from 0) among
 // `keys`; none for any other answer or a number out of range.
