@@ -344,6 +344,9 @@ void CatalogView::_fill_roster() {
   for (const Entity& entity : list) {
     FirstCell first = first_cell(entity);
     std::vector<std::string> cells = row_cells(entity);
+    // A row is one line high: a line break or tab stored in a name reads as a blank.
+    first.text = core::text::one_line(first.text);
+    for (std::string& cell : cells) cell = core::text::one_line(cell);
     std::vector<std::string> texts;
     texts.reserve(cells.size() + 1);
     texts.push_back(first.text);

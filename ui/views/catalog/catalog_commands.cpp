@@ -141,7 +141,7 @@ std::string CatalogView::commit_pending() {
     cc::CommitDecision decision = cc::decide_commit(in);
     if (decision.kind == cc::CommitKind::Refuse) {
       if (decision.restore) {
-        const std::string stored = ci::value_text(in.stored);
+        const std::string stored = ci::entry_text(in.stored);
         _vars.at(field.column).set(stored);
         _loaded.insert_or_assign(field.column, stored);
         _show_hint(field, in.problem);
@@ -197,7 +197,7 @@ bool CatalogView::_commit(const Entity& entity, const Field& field, std::optiona
     case cc::CommitKind::Refuse:
       if (decision.restore) {
         // A text no cell can hold: the field shows what is stored, and why the text was not taken.
-        const std::string stored = ci::value_text(in.stored);
+        const std::string stored = ci::entry_text(in.stored);
         _vars.at(field.column).set(stored);
         _loaded.insert_or_assign(field.column, stored);
         _show_hint(field, in.problem);
@@ -205,7 +205,7 @@ bool CatalogView::_commit(const Entity& entity, const Field& field, std::optiona
       return false;
     case cc::CommitKind::NoChange:
       if (decision.restore) {
-        _vars.at(field.column).set(ci::value_text(in.stored));
+        _vars.at(field.column).set(ci::entry_text(in.stored));
         _live_check(field);
       }
       return false;
@@ -302,7 +302,7 @@ const tk::Widget& CatalogView::field_problem_label(const std::string& column) co
 void CatalogView::_revert(const Field& field) {
   const std::optional<Entity> entity = form_entity();
   if (!entity || !typed_kind(field.kind)) return;
-  const std::string stored = ci::value_text(value_of(*entity, field.column));
+  const std::string stored = ci::entry_text(value_of(*entity, field.column));
   _vars.at(field.column).set(stored);
   _loaded.insert_or_assign(field.column, stored);
   _live_check(field);

@@ -38,8 +38,10 @@ CommitDecision decide_commit(const CommitInput& in) {
   core::FieldValue value;
   if (text_kind(field.kind)) {
     // The text the field was loaded with is no edit: a stored value keeps what the one-line rule
-    // would change in it (a line break written in a spreadsheet) until the user changes the text.
-    if (in.typed == catalog_inspector::value_text(in.stored)) return {CommitKind::NoChange};
+    // would change in it (a line break written in a spreadsheet, which the field shows as a blank)
+    // until the user changes the text.
+    if (in.typed == catalog_inspector::entry_text(in.stored) || in.typed == catalog_inspector::value_text(in.stored))
+      return {CommitKind::NoChange};
     if (in.problem && in.problem->severity == rules::ERROR)
       return {.kind = CommitKind::Refuse, .restore = in.problem->key == rules::CELL_LIMIT_RULE};
     value = rules::parse(in.sheet, field.column, in.typed);

@@ -384,7 +384,7 @@ void CatalogView::_load_field(const Field& field, const Entity& entity, const ci
   const FieldInput& input = _widgets.at(field.column);
   const core::FieldValue value = value_of(entity, field.column);
   if (is_text_kind(field.kind)) {
-    const std::string text = ci::value_text(value);
+    const std::string text = ci::entry_text(value);
     _vars.at(field.column).set(text);
     _loaded.insert_or_assign(field.column, text);
     input.widget.set_state(look.entry_state);

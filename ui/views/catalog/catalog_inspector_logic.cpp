@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/base/numbers.hpp"
+#include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
 
@@ -61,6 +62,8 @@ std::string value_text(const core::FieldValue& value) {
       },
       value);
 }
+
+std::string entry_text(const core::FieldValue& value) { return core::text::one_line(value_text(value)); }
 
 std::optional<std::string> choice_value(const core::FieldValue& value) {
   if (std::holds_alternative<std::monostate>(value)) return std::nullopt;

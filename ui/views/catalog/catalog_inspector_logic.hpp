@@ -59,6 +59,9 @@ int hint_wraplength(int form_columns, int span);
 // The text an entry shows for a stored value: "" for none, an integer in decimal digits, a real
 // as the shortest text that reads back the same (with ".0" on a whole value), a text as it is.
 std::string value_text(const core::FieldValue& value);
+// The text a form's entry shows for a stored value and takes as unchanged: value_text on one line
+// (a line break or tab stored in the cell reads as a blank, as an entry has one line).
+std::string entry_text(const core::FieldValue& value);
 // The stored value as a choice's value: a text as it is, "" for none.
 std::optional<std::string> choice_value(const core::FieldValue& value);
 

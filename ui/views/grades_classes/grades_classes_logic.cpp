@@ -325,6 +325,8 @@ std::vector<ClassRow> class_rows(const SchoolData& data, const std::vector<std::
       if (!gathered[g].empty()) row.plan_classes.insert(grades[g], gathered[g]);
     rows.push_back(std::move(row));
   }
+  // A row of the list is one line: a line break or tab stored in a name reads as a blank.
+  for (ClassRow& row : rows) row.label = core::text::one_line(row.label);
   return rows;
 }
 

@@ -122,6 +122,11 @@ TEST_F(CatalogCommandsLogic, CommitTable) {
       {&notes, "a\tb", "a\tb\tc", {K::Set, std::string("a b c")}},
       {&notes, "a\u2028b", "pasted\r\nover it", {K::Set, std::string("pasted over it")}},
       {&key, "T\n1", "T\n2", {K::Rename, {}, "T 2"}},
+      // As the field shows it: its breaks and tabs as blanks.
+      {&notes, "Line one\nLine two", "Line one Line two", {K::NoChange}},
+      {&notes, "a\tb\r\nc", "a b c", {K::NoChange}},
+      {&key, "T\n1", "T 1", {K::NoChange}},
+      {&notes, "Line one\nLine two", "Line one Line two!", {K::Set, std::string("Line one Line two!")}},
   };
   for (const Untouched& c : untouched) {
     CommitInput in{.sheet = "teachers", .field = c.field, .stored = c.stored, .typed = c.typed};

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/catalog/catalog_edits.hpp"
@@ -593,6 +595,50 @@ TEST_F(CatalogInspectorTest, AFieldShowsWhatItsCommitStored) {
   ASSERT_TRUE(tab_out("teacher_id", "T1\u200b", "T1"));
   EXPECT_EQ(screen->field_var("teacher_id").get(), "T1");
   EXPECT_EQ(project.batches().size(), before);
+}
+
+// A name stored on two lines (a line break typed in a spreadsheet): the roster and the Name field
+// show it on one, with a blank; leaving the field, another field's edit and a save keep the break in
+// the workbook, and only a text typed into the field replaces it.
+TEST_F(CatalogInspectorTest, ANameStoredWithALineBreakShowsOnOneLineAndStaysUntilTyped) {
+  const std::filesystem::path path = project_fixture::write_school(files.path() / "school.xlsx", project_fixture::Variant{});
+  const std::uint32_t column = workbook_fixture::Book::column("teachers", "name");
+  const auto stored_name = [&] {
+    auto book = core::xlsx::Workbook::open(path);
+    const core::xlsx::Value value = book->find_sheet("Teachers")->value(2, column);
+    return std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : std::string("(no text)");
+  };
+  {
+    auto book = core::xlsx::Workbook::open(path);
+    book->find_sheet("Teachers")->set_value(2, column, core::xlsx::Value{std::string("Ana\nRuiz\tP.")});
+    book->save(path);
+  }
+  ASSERT_EQ(stored_name(), "Ana\nRuiz\tP.");
+  project.open(path);
+  auto screen = make(commands_settings());
+  ASSERT_EQ(screen->selected_id, "T1");
+  EXPECT_EQ(roster(*screen), (std::vector<std::string>{" Ana Ruiz P.", " Luis"}));
+  EXPECT_EQ(screen->field_var("name").get(), "Ana Ruiz P.");
+
+  // Return and Tab on the field as shown write nothing; an edit of another field neither.
+  press(*screen, "name", "<Return>");
+  press(*screen, "name", "<Tab>");
+  EXPECT_TRUE(project.batches().empty());
+  type_into(*screen, "abbreviation", "AR", "R");
+  press(*screen, "abbreviation", "<Return>");
+  ASSERT_EQ(project.data()->teachers[0]->abbreviation, "AR");
+  EXPECT_EQ(project.data()->teachers[0]->name, "Ana\nRuiz\tP.");
+  EXPECT_EQ(screen->field_var("name").get(), "Ana Ruiz P.");
+  project.save();
+  EXPECT_EQ(stored_name(), "Ana\nRuiz\tP.");
+
+  // Typed into, the field's text is the name.
+  type_into(*screen, "name", "Ana Ruiz P. Q", "Q");
+  press(*screen, "name", "<Return>");
+  EXPECT_EQ(project.data()->teachers[0]->name, "Ana Ruiz P. Q");
+  EXPECT_EQ(roster(*screen).front(), " Ana Ruiz P. Q");
+  project.save();
+  EXPECT_EQ(stored_name(), "Ana Ruiz P. Q");
 }
 
 // A problem longer than its field's cell, in a narrow inspector: whole and wrapped under the

@@ -467,6 +467,13 @@ TEST_F(GradesClasses, SubjectsOnceEachThenUnknownIdsSorted) {
   // One section: the unknown ids it uses only.
   EXPECT_EQ(keys(gc::class_rows(data, {"1.A"}, texts())),
             (Strings{"L4", "subject:ART", "subject:MUS", "subject:PE", "L1"}));
+  // A row is one line: a break or tab stored in a subject's name reads as a blank, with one
+  // section and with several.
+  core::Subject art = *data.subjects[1];
+  art.name = "Visual\nArts\tand\r\ncraft";
+  data.subjects[1] = make_ref(art);
+  EXPECT_EQ(gc::class_rows(data, {"1.A", "1.B"}, texts())[1].label, "Visual Arts and craft");
+  EXPECT_EQ(gc::class_rows(data, {"1.A"}, texts())[1].label, "Visual Arts and craft");
 }
 
 TEST_F(GradesClasses, CentreWithoutSectionsDataOrEditing) {
