@@ -6,6 +6,7 @@
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/tk/font.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/table_fit.hpp"
@@ -23,7 +24,7 @@ void configure_table_style(tk::Interp& interp) {
   tk::Style style(interp);
   const std::string name(STYLE);
   const std::string small = theme::font("small").name();
-  style.configure(name, {{"-rowheight", px(24)},
+  style.configure(name, {{"-rowheight", px(ROW_HEIGHT)},
                          {"-background", TOKENS.surface},
                          {"-fieldbackground", TOKENS.surface},
                          {"-foreground", TOKENS.text},
@@ -67,6 +68,13 @@ PasteRowsDialog::PasteRowsDialog(const tk::Widget& parent, PasteModel& model)
   tips_ = std::make_unique<widgets::RowTips>(tree_);
   // A cell too long for its column is cut with an ellipsis (the row's state shows whole as its tip).
   widgets::table_fit::watch(tree_, theme::font("small").name());
+  // The state says what is wrong with a row: it wraps, and the rows take the lines it needs while
+  // the table keeps its height.
+  widgets::table_fit::wrap_column(tree_, "state", STATE_LINES, [this](int lines) {
+    const int height = paste_rows::row_height(lines, tk::Font::named(tree_.interp(), theme::font("small").name()).metrics().linespace);
+    tk::Style(tree_.interp()).configure(std::string(STYLE), {{"-rowheight", height}});
+    tree_.configure("-height", table_rows(height));
+  });
 
   create_var_ = tk::Variable::create(widget(), "1");
   create_check_ = tk::Widget::create(body(), "ttk::checkbutton",

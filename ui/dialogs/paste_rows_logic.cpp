@@ -7,6 +7,7 @@
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/message_format.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::dialogs::paste_rows {
 
@@ -138,6 +139,15 @@ View refresh(const PasteModel& model, const Columns& chosen, bool create_rooms) 
   view.ok_text = tn("bulk.ok." + model.sheet, added);
   view.ok_enabled = added > 0;
   return view;
+}
+
+int row_height(int lines, int linespace) {
+  return palette::px(ROW_HEIGHT) + std::max(0, lines - 1) * std::max(0, linespace);
+}
+
+int table_rows(int row_height) {
+  if (row_height <= 0) return ROWS;
+  return std::max(MIN_ROWS, ROWS * palette::px(ROW_HEIGHT) / row_height);
 }
 
 std::optional<Answer> accept(const bulk::Check& found, const Columns& chosen, bool create_rooms) {

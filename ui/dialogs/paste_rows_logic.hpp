@@ -94,6 +94,17 @@ struct TableRow {
 inline constexpr int NUMBER_WIDTH = 64;
 inline constexpr int CELL_WIDTH = 130;
 inline constexpr int STATE_WIDTH = 240;
+// A row's state is read whole: it wraps onto up to STATE_LINES lines of its column (the rows of a
+// table are all one height, one line of ROW_HEIGHT design pixels and a line's space for each more).
+inline constexpr int STATE_LINES = 4;
+inline constexpr int ROW_HEIGHT = 24;
+// The height in pixels of the table's rows when the longest state takes `lines` lines of
+// `linespace` pixels.
+int row_height(int lines, int linespace);
+// The rows the table shows at `row_height` pixels a row: as many as fill the height of ROWS rows of
+// one line, at least MIN_ROWS, so that the dialog keeps its height as its rows grow.
+inline constexpr int MIN_ROWS = 4;
+int table_rows(int row_height);
 
 // Everything one refresh shows.
 struct View {

@@ -14,9 +14,12 @@
 
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/tk/font.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/message.hpp"
+#include "ui/widgets/table_fit.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace paste_rows_test {
@@ -214,6 +217,74 @@ TEST_F(PasteRowsDialogTest, EscapeAnswersNoneAndTheResponderAnswersWithoutAWindo
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(checks, 0);
   EXPECT_EQ(in().root().children().size(), before);
+}
+
+// A row's state is read whole in its cell: a reason longer than the state column wraps onto the
+// lines it needs, the rows grow to hold them, and the table keeps about its height; back to states
+// of one line, the rows are one line high again. In both languages.
+TEST_F(PasteRowsDialogTest, AStateLongerThanItsColumnWrapsWholeInItsCell) {
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    model_ = model();
+    const auto plain = model_.check;
+    bool wrong = true;
+    model_.check = [&, plain](const pr::Columns& columns, bool create) {
+      bulk::Check found = plain(columns, create);
+      if (wrong) {
+        found.rows[1].status = std::string(bulk::ERROR);
+        found.rows[1].reason = {"bulk.reason.no_homeroom",
+                                core::Params{{"column", std::string("homeroom_id")},
+                                             {"value", std::string("Science laboratory of the second floor")}}};
+        found.rows[1].new_rooms.clear();
+      }
+      return found;
+    };
+    bool checked = false;
+    when_shown([&](const tk::Toplevel& window) {
+      auto dialog = window.interp().owner<pr::PasteRowsDialog>(window.path());
+      ASSERT_TRUE(dialog);
+      const tk::Treeview& tree = dialog->tree();
+      const std::vector<std::string> rows = tree.children("");
+      ASSERT_EQ(rows.size(), 2u);
+      const std::string whole = dialog->tips().text_of(rows[1]);
+      ASSERT_NE(whole.find("Science laboratory of the second floor"), std::string::npos) << whole;
+      const tk::Font font = tk::Font::named(window.interp(), ui::theme::font("small").name());
+      const int one_row = std::stoi(tree.call("column", {"state", "-width"}).str());
+      ASSERT_GT(font.measure(whole), one_row) << "the reason fits one line: nothing to wrap";
+      const auto lines_of = [&](const std::string& item) {
+        const std::string shown = tree.value(item, "state");
+        return static_cast<int>(std::count(shown.begin(), shown.end(), '\n')) + 1;
+      };
+      const auto row_height = [&] {
+        return std::stoi(tk::Style(window.interp()).lookup(pr::STYLE, "-rowheight"));
+      };
+      EXPECT_TRUE(pump_until([&] { return lines_of(rows[1]) > 1; })) << tree.value(rows[1], "state");
+      EXPECT_FALSE(ui::widgets::table_fit::shown_cut(tree, rows[1], "state")) << tree.value(rows[1], "state");
+      // Every line is the whole reason's, in its order, within the column.
+      std::string joined = tree.value(rows[1], "state");
+      std::replace(joined.begin(), joined.end(), '\n', ' ');
+      EXPECT_EQ(joined, whole);
+      const int lines = lines_of(rows[1]);
+      const int linespace = font.metrics().linespace;
+      EXPECT_GE(row_height(), ui::theme::px(pr::ROW_HEIGHT) + (lines - 1) * linespace);
+      EXPECT_LE(tree.cget("-height").to_int() * row_height(), pr::ROWS * ui::theme::px(pr::ROW_HEIGHT));
+      EXPECT_GE(tree.cget("-height").to_int(), pr::MIN_ROWS);
+
+      // A check that finds the row right again: one line a row, and the table's own height.
+      wrong = false;
+      dialog->create_check().call("invoke");
+      const std::vector<std::string> again = tree.children("");
+      ASSERT_EQ(again.size(), 2u);
+      EXPECT_TRUE(pump_until([&] { return row_height() == ui::theme::px(pr::ROW_HEIGHT); })) << row_height();
+      EXPECT_EQ(lines_of(again[1]), 1);
+      EXPECT_EQ(tree.cget("-height").to_int(), pr::ROWS);
+      checked = true;
+      window.destroy();
+    });
+    EXPECT_EQ(pr::ask(top, model_), std::nullopt);
+    EXPECT_TRUE(checked) << language;
+  }
+  core::i18n::set_language("en");
 }
 
 TEST_F(PasteRowsDialogTest, TheGrabComesBackAfterAMessageBoxOverTheDialog) {
