@@ -37,6 +37,8 @@ int ListModel::row_px() const { return px(row_); }
 
 void ListModel::set_elements(std::vector<Element> elements) {
   elements_ = std::move(elements);
+  // A row is one line: a line break or tab stored in a name reads as a blank.
+  for (Element& element : elements_) element.label = core::text::one_line(element.label);
   fill();
 }
 

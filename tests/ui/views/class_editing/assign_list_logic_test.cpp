@@ -294,6 +294,21 @@ TEST_F(AssignListModel, LayoutOfRows) {
   EXPECT_TRUE(m.label_cut("b", "Short", 1, seven()));  // no room: counted as cut, drawn whole
 }
 
+TEST_F(AssignListModel, ARowShowsTheBreaksAndTabsOfItsLabelAsBlanks) {
+  Log log;
+  ListModel m = make(log);
+  m.set_elements({{"a", "Spanish\nLanguage"}, {"b", "Arts\tand\r\ncrafts"}, {"c", "Plain"}});
+  m.load({});
+  std::vector<std::string> texts;
+  for (const Op& op : m.layout_rows(1, seven(), 1, false))
+    if (op.kind == "text") texts.push_back(op.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Spanish Language", "Arts and crafts", "Plain"}));
+  EXPECT_EQ(m.tip_text(5, 1, seven()), "Spanish Language");
+  // The search finds the name by what the row shows.
+  m.set_search("spanish lang");
+  EXPECT_EQ(m.visible(), (std::vector<std::string>{"a"}));
+}
+
 TEST_F(AssignListModel, DisabledRowsAndTips) {
   Log log;
   ListModel m = make(log);
