@@ -49,6 +49,57 @@ struct Watch {
 namespace {
 
 constexpr const char* DISPATCH = "::pelantro::cb";
+
+// Tcl 8.6 holds a character beyond the Basic Multilingual Plane (an emoji, a flag's letters) as
+// two, a pair of surrogates, and Tk's entries count, move and delete by those halves: the cursor
+// stops between them, and a Backspace or a Delete there leaves half a character, which shows as a
+// box and is no text. After each binding of an entry's class has run, the cursor goes on past a
+// pair it stopped in, the way it moved, and a half left alone beside the cursor goes with the one
+// deleted; an entry the focus left with its view on a second half shows its text from the start.
+constexpr const char* WHOLE_PAIRS = R"tcl(
+namespace eval ::pelantro {}
+proc ::pelantro::half {s i} {
+  if {$i < 0 || $i >= [string length $s]} { return "" }
+  scan [string index $s $i] %c c
+  if {$c >= 0xD800 && $c <= 0xDBFF} { return high }
+  if {$c >= 0xDC00 && $c <= 0xDFFF} { return low }
+  return ""
+}
+proc ::pelantro::pairs {w} {
+  variable pair_at
+  catch {
+    set s [$w get]
+    set i [$w index insert]
+    if {[half $s [expr {$i - 1}]] eq "high" && [half $s $i] ne "low"} {
+      $w delete [expr {$i - 1}]
+      set s [$w get]
+      set i [$w index insert]
+    }
+    if {[half $s $i] eq "low" && [half $s [expr {$i - 1}]] ne "high"} {
+      $w delete $i
+      set s [$w get]
+    }
+    if {[half $s $i] eq "low" && [half $s [expr {$i - 1}]] eq "high"} {
+      set before [expr {[info exists pair_at($w)] ? $pair_at($w) : $i}]
+      $w icursor [expr {$before < $i ? $i + 1 : $i - 1}]
+      set i [$w index insert]
+    }
+    set pair_at($w) $i
+  }
+}
+# A view that starts on the second half of a pair draws it as a box and pushes the text after it a
+# box further, past the entry's end: an entry left with its view there shows its text from the start.
+proc ::pelantro::at_rest {w} {
+  catch {
+    if {[focus] ne $w && [half [$w get] [$w index @0]] eq "low"} { $w xview 0 }
+  }
+}
+foreach class {Entry TEntry TCombobox TSpinbox} {
+  foreach sequence [bind $class] { bind $class $sequence "+::pelantro::pairs %W" }
+  bind $class <FocusOut> {+after idle [list ::pelantro::at_rest %W]}
+  bind $class <Destroy> {+unset -nocomplain ::pelantro::pair_at(%W)}
+}
+)tcl";
 constexpr const char* BGERROR = "::pelantro::bgerror";
 
 Interp* g_instance = nullptr;
@@ -254,6 +305,7 @@ Interp::Interp(const Settings& settings) {
   Tcl_CreateObjCommand(interp_, BGERROR, &Dispatch::bgerror, this, nullptr);
   g_instance = this;
   call({"interp", "bgerror", "", BGERROR});
+  call({"eval", WHOLE_PAIRS});
   // Deleting `send` also withdraws the application from the display's registry, so other clients on
   // the display cannot send it scripts.
   Tcl_DeleteCommand(interp_, "send");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -82,6 +83,85 @@ TEST_F(GuiTest, HostileTextsComeBackByteIdenticalEverywhere) {
     in().update();
   }
   EXPECT_FALSE(canary_set(in()));
+}
+
+// A character beyond the Basic Multilingual Plane (an emoji, a flag's letters) is two for Tcl 8.6:
+// the arrow keys step over it whole, and Backspace and Delete take it whole, in every kind of entry.
+TEST_F(GuiTest, AnEntryMovesOverAndDeletesACharacterBeyondTheBasicPlaneWhole) {
+  const std::string woman = "\xF0\x9F\x91\xA9", school = "\xF0\x9F\x8F\xAB", joiner = "\xE2\x80\x8D";
+  const std::string e = "\xF0\x9F\x87\xAA", s = "\xF0\x9F\x87\xB8";
+  for (const char* kind : {"ttk::entry", "entry", "ttk::combobox", "ttk::spinbox"}) {
+    SCOPED_TRACE(kind);
+    Widget entry = Widget::create(top, kind);
+    entry.pack();
+    entry.call("insert", {0, "A" + woman + joiner + school + "B" + e + s});
+    ASSERT_TRUE(in().wait_until([&] { return entry.viewable(); }, std::chrono::seconds(5)));
+    in().call({"focus", "-force", entry.path()});
+    ASSERT_TRUE(in().wait_until([&] { return in().call({"focus"}).str() == entry.path(); }, std::chrono::seconds(10)));
+    const auto insert = [&] { return entry.call("index", {"insert"}).to_int(); };
+    const auto key = [&](const char* sequence) {
+      entry.event_generate(sequence);
+      in().update();
+    };
+    const auto text = [&] { return entry.call("get").str(); };
+    // Tcl's indices: A 0, the woman 1-2, the joiner 3, the school 4-5, B 6, the flag's letters 7-8 and 9-10.
+    entry.call("icursor", {"end"});
+    const std::vector<long long> lefts{9, 7, 6, 4, 3, 1, 0};
+    for (const long long at : lefts) {
+      key("<Left>");
+      EXPECT_EQ(insert(), at);
+    }
+    const std::vector<long long> rights{1, 3, 4, 6, 7, 9, 11};
+    for (const long long at : rights) {
+      key("<Right>");
+      EXPECT_EQ(insert(), at);
+    }
+    key("<BackSpace>");
+    EXPECT_EQ(text(), "A" + woman + joiner + school + "B" + e);
+    entry.call("icursor", {3});
+    key("<BackSpace>");
+    EXPECT_EQ(text(), "A" + joiner + school + "B" + e);
+    EXPECT_EQ(insert(), 1);
+    entry.call("icursor", {2});
+    key("<Delete>");
+    EXPECT_EQ(text(), "A" + joiner + "B" + e);
+    // A selection that ends inside a character takes that character whole.
+    entry.call("selection", {"range", 3, 4});
+    entry.call("icursor", {3});
+    key("<BackSpace>");
+    EXPECT_EQ(text(), "A" + joiner + "B");
+
+    // Scrolled to the end of a row of emoji, a themed entry's view starts on a second half (Tk
+    // draws it as a box); once the focus leaves, the entry shows its text from the start.
+    if (std::string_view(kind) == "entry") {
+      entry.destroy();
+      continue;
+    }
+    std::string row;
+    for (int i = 0; i < 40; ++i) row += woman;
+    entry.call("delete", {0, "end"});
+    entry.call("insert", {0, row});
+    const auto first_half = [&] {
+      const long long left = entry.call("index", {"@0"}).to_int();
+      return in().call({"::pelantro::half", entry.call("get"), left}).str();
+    };
+    // (Where the view starts depends on the entry's width in pixels: one of a few widths does.)
+    for (int width = 8; width < 14 && first_half() != "low"; ++width) {
+      entry.configure("-width", width);
+      in().update();
+      entry.call("icursor", {"end"});
+      entry.call("xview", {"end"});
+      in().update();
+    }
+    ASSERT_EQ(first_half(), "low") << "the view starts on a whole character: nothing to show";
+    Widget other = Widget::create(top, "ttk::button");
+    other.pack();
+    in().call({"focus", "-force", other.path()});
+    EXPECT_TRUE(in().wait_until([&] { return entry.call("index", {"@0"}).to_int() == 0; }, std::chrono::seconds(10)))
+        << entry.call("index", {"@0"}).str();
+    other.destroy();
+    entry.destroy();
+  }
 }
 
 TEST_F(GuiTest, ClipboardKeepsAnyText) {
