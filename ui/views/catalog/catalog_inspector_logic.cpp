@@ -76,7 +76,8 @@ core::OrderedMap<std::string, std::string> reference_labels(const std::vector<En
   std::map<std::string, int> seen;
   for (const Entity& entity : entities) {
     const std::optional<std::string> name = catalog::entity_name(entity);
-    shown.push_back(name && !name->empty() ? *name : catalog::entity_id(entity));
+    // A choice shows one line: a line break or tab stored in the name reads as a blank.
+    shown.push_back(core::text::one_line(name && !name->empty() ? *name : catalog::entity_id(entity)));
     ++seen[shown.back()];
   }
   core::OrderedMap<std::string, std::string> labels;

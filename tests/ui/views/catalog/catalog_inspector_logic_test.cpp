@@ -132,6 +132,22 @@ TEST_F(CatalogInspectorTexts, ReferenceChoicesKeepStoredOrderAndTellEqualNamesAp
   EXPECT_EQ(values(choices(homeroom, "sections", &data)), (std::vector<std::string>{"R1", "R2", "R3", "Gym", "R5"}));
 }
 
+// A choice and an entry have one line: a break or tab stored in a name shows as a blank, and a name
+// that reads as another's once on one line is told apart from it.
+TEST_F(CatalogInspectorTexts, ANameStoredOnSeveralLinesShowsOnOne) {
+  data.rooms.push_back(make_ref(core::Room{.id = "R6", .name = "Science\nlab", .abbreviation = ""}));
+  data.rooms.push_back(make_ref(core::Room{.id = "R7", .name = "Science lab", .abbreviation = ""}));
+  data.rooms.push_back(make_ref(core::Room{.id = "R8", .name = "Art\troom\r\n2", .abbreviation = ""}));
+  const Field homeroom{.column = "homeroom_id", .kind = "reference", .target = "rooms"};
+  const ChoiceOptions options = choices(homeroom, "sections", &data);
+  ASSERT_EQ(options.size(), 8u);
+  EXPECT_EQ(options[5], (ui::widgets::ChoiceOption{"R6", "Science lab [R6]"}));
+  EXPECT_EQ(options[6], (ui::widgets::ChoiceOption{"R7", "Science lab [R7]"}));
+  EXPECT_EQ(options[7], (ui::widgets::ChoiceOption{"R8", "Art room 2"}));
+  EXPECT_EQ(entry_text(core::FieldValue{std::string("Ana\nRuiz\tP.")}), "Ana Ruiz P.");
+  EXPECT_EQ(entry_text(core::FieldValue{std::int64_t{42}}), "42");
+}
+
 TEST_F(CatalogInspectorTexts, AStoredReferenceThatIsGoneGetsAnOptionOfItsOwn) {
   const Field homeroom{.column = "homeroom_id", .kind = "reference", .target = "rooms"};
   const ChoiceOptions options = choices(homeroom, "sections", &data);
