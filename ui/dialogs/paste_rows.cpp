@@ -69,11 +69,12 @@ PasteRowsDialog::PasteRowsDialog(const tk::Widget& parent, PasteModel& model)
   // A cell too long for its column is cut with an ellipsis (the row's state shows whole as its tip).
   widgets::table_fit::watch(tree_, theme::font("small").name());
   // The state says what is wrong with a row: it wraps, and the rows take the lines it needs while
-  // the table keeps its height.
+  // the table keeps its height (a dialog that changes size moves).
   widgets::table_fit::wrap_column(tree_, "state", STATE_LINES, [this](int lines) {
-    const int height = paste_rows::row_height(lines, tk::Font::named(tree_.interp(), theme::font("small").name()).metrics().linespace);
-    tk::Style(tree_.interp()).configure(std::string(STYLE), {{"-rowheight", height}});
-    tree_.configure("-height", table_rows(height));
+    const int linespace = tk::Font::named(tree_.interp(), theme::font("small").name()).metrics().linespace;
+    const TableRows rows = table_rows(paste_rows::row_height(lines, linespace));
+    tk::Style(tree_.interp()).configure(std::string(STYLE), {{"-rowheight", rows.height}});
+    tree_.configure("-height", rows.rows);
   });
 
   create_var_ = tk::Variable::create(widget(), "1");

@@ -145,9 +145,13 @@ int row_height(int lines, int linespace) {
   return palette::px(ROW_HEIGHT) + std::max(0, lines - 1) * std::max(0, linespace);
 }
 
-int table_rows(int row_height) {
-  if (row_height <= 0) return ROWS;
-  return std::max(MIN_ROWS, ROWS * palette::px(ROW_HEIGHT) / row_height);
+TableRows table_rows(int needed) {
+  const int one = palette::px(ROW_HEIGHT);
+  const int total = ROWS * one;
+  if (needed <= one) return {ROWS, one};
+  for (int rows = std::min(ROWS, total / needed); rows >= MIN_ROWS; --rows)
+    if (total % rows == 0) return {rows, total / rows};
+  return {MIN_ROWS, std::max(needed, total / MIN_ROWS)};
 }
 
 std::optional<Answer> accept(const bulk::Check& found, const Columns& chosen, bool create_rooms) {

@@ -98,13 +98,19 @@ inline constexpr int STATE_WIDTH = 240;
 // table are all one height, one line of ROW_HEIGHT design pixels and a line's space for each more).
 inline constexpr int STATE_LINES = 4;
 inline constexpr int ROW_HEIGHT = 24;
-// The height in pixels of the table's rows when the longest state takes `lines` lines of
-// `linespace` pixels.
+// The height in pixels a row needs when the longest state takes `lines` lines of `linespace`
+// pixels.
 int row_height(int lines, int linespace);
-// The rows the table shows at `row_height` pixels a row: as many as fill the height of ROWS rows of
-// one line, at least MIN_ROWS, so that the dialog keeps its height as its rows grow.
+// The rows the table shows and their height for rows that need `needed` pixels: the most rows, at
+// least MIN_ROWS, of at least that height that fill exactly the height of ROWS rows of one line, so
+// that the dialog keeps its size as its rows grow.
 inline constexpr int MIN_ROWS = 4;
-int table_rows(int row_height);
+struct TableRows {
+  int rows = ROWS;
+  int height = 0;
+  bool operator==(const TableRows&) const = default;
+};
+TableRows table_rows(int needed);
 
 // Everything one refresh shows.
 struct View {

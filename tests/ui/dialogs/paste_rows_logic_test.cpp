@@ -200,5 +200,20 @@ TEST_F(PasteRowsLogicTest, TheCreateRoomsOptionOnlyForSectionsWithMissingRooms) 
   EXPECT_FALSE(refresh(without, {"grade_name"}, true).create_rooms);
 }
 
+// Rows that grow for a wrapped state fill the height of the one-line table exactly: the most rows of
+// at least the height they need, never fewer than MIN_ROWS.
+TEST_F(PasteRowsLogicTest, GrownRowsKeepTheTablesHeight) {
+  ASSERT_EQ(ROWS * ROW_HEIGHT, 288);
+  struct Case {
+    int needed;
+    TableRows expected;
+  };
+  const std::vector<Case> cases{{0, {12, 24}},  {24, {12, 24}}, {25, {9, 32}},  {39, {6, 48}},
+                                {54, {4, 72}},  {72, {4, 72}},  {73, {4, 73}}};
+  for (const Case& c : cases) EXPECT_EQ(table_rows(c.needed), c.expected) << c.needed;
+  EXPECT_EQ(row_height(1, 15), 24);
+  EXPECT_EQ(row_height(3, 15), 54);
+}
+
 }  // namespace paste_rows_logic_test
 }  // namespace ui::dialogs::paste_rows

@@ -267,8 +267,9 @@ TEST_F(PasteRowsDialogTest, AStateLongerThanItsColumnWrapsWholeInItsCell) {
       const int lines = lines_of(rows[1]);
       const int linespace = font.metrics().linespace;
       EXPECT_GE(row_height(), ui::theme::px(pr::ROW_HEIGHT) + (lines - 1) * linespace);
-      EXPECT_LE(tree.cget("-height").to_int() * row_height(), pr::ROWS * ui::theme::px(pr::ROW_HEIGHT));
+      EXPECT_EQ(tree.cget("-height").to_int() * row_height(), pr::ROWS * ui::theme::px(pr::ROW_HEIGHT));
       EXPECT_GE(tree.cget("-height").to_int(), pr::MIN_ROWS);
+      const int tall = window.height();
 
       // A check that finds the row right again: one line a row, and the table's own height.
       wrong = false;
@@ -278,6 +279,9 @@ TEST_F(PasteRowsDialogTest, AStateLongerThanItsColumnWrapsWholeInItsCell) {
       EXPECT_TRUE(pump_until([&] { return row_height() == ui::theme::px(pr::ROW_HEIGHT); })) << row_height();
       EXPECT_EQ(lines_of(again[1]), 1);
       EXPECT_EQ(tree.cget("-height").to_int(), pr::ROWS);
+      // The dialog kept its size.
+      window.interp().update();
+      EXPECT_EQ(window.height(), tall);
       checked = true;
       window.destroy();
     });
