@@ -69,8 +69,12 @@ PasteRowsDialog::PasteRowsDialog(const tk::Widget& parent, PasteModel& model)
   // A cell too long for its column is cut with an ellipsis (the row's state shows whole as its tip).
   widgets::table_fit::watch(tree_, theme::font("small").name());
   // The state says what is wrong with a row: it wraps, and the rows take the lines it needs while
-  // the table keeps its height (a dialog that changes size moves).
+  // the table keeps its height. They keep the most lines a check needed while the dialog is open:
+  // a window that asks for its size again is put back where it was first asked to be, which the
+  // window manager may not have done.
   widgets::table_fit::wrap_column(tree_, "state", STATE_LINES, [this](int lines) {
+    if (lines <= state_lines_) return;
+    state_lines_ = lines;
     const int linespace = tk::Font::named(tree_.interp(), theme::font("small").name()).metrics().linespace;
     const TableRows rows = table_rows(paste_rows::row_height(lines, linespace));
     tk::Style(tree_.interp()).configure(std::string(STYLE), {{"-rowheight", rows.height}});

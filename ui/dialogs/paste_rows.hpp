@@ -69,6 +69,7 @@ class PasteRowsDialog : public widgets::Modal {
   PasteModel* model_;
   std::optional<Answer> result_;
   std::map<std::string, tk::Photo> images_;
+  int state_lines_ = 1;  // the lines the table's rows hold
   core::bulk::Check found_;
   std::vector<std::shared_ptr<widgets::Choice>> choices_;
   tk::Widget columns_row_;

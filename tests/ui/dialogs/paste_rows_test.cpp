@@ -220,8 +220,8 @@ TEST_F(PasteRowsDialogTest, EscapeAnswersNoneAndTheResponderAnswersWithoutAWindo
 }
 
 // A row's state is read whole in its cell: a reason longer than the state column wraps onto the
-// lines it needs, the rows grow to hold them, and the table keeps about its height; back to states
-// of one line, the rows are one line high again. In both languages.
+// lines it needs, the rows grow to hold them, and the table keeps its height; back to states of one
+// line, nothing moves. In both languages.
 TEST_F(PasteRowsDialogTest, AStateLongerThanItsColumnWrapsWholeInItsCell) {
   for (const char* language : {"en", "es"}) {
     core::i18n::set_language(language);
@@ -271,17 +271,19 @@ TEST_F(PasteRowsDialogTest, AStateLongerThanItsColumnWrapsWholeInItsCell) {
       EXPECT_GE(tree.cget("-height").to_int(), pr::MIN_ROWS);
       const int tall = window.height();
 
-      // A check that finds the row right again: one line a row, and the table's own height.
+      // A check that finds the row right again: one line of text a row, in rows as tall as before,
+      // and the dialog where and as big as it was.
+      const int top_y = window.rooty();
+      const int tall_rows = row_height();
       wrong = false;
       dialog->create_check().call("invoke");
       const std::vector<std::string> again = tree.children("");
       ASSERT_EQ(again.size(), 2u);
-      EXPECT_TRUE(pump_until([&] { return row_height() == ui::theme::px(pr::ROW_HEIGHT); })) << row_height();
-      EXPECT_EQ(lines_of(again[1]), 1);
-      EXPECT_EQ(tree.cget("-height").to_int(), pr::ROWS);
-      // The dialog kept its size.
+      EXPECT_TRUE(pump_until([&] { return lines_of(again[1]) == 1; })) << tree.value(again[1], "state");
       window.interp().update();
+      EXPECT_EQ(row_height(), tall_rows);
       EXPECT_EQ(window.height(), tall);
+      EXPECT_EQ(window.rooty(), top_y);
       checked = true;
       window.destroy();
     });
