@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/base/text.hpp"
 #include "ui/look/palette.hpp"
 
 namespace ui::views::pick_list {
@@ -26,8 +27,13 @@ std::optional<IconSpec> state_icon(std::string_view state) {
 
 void PickListModel::set_options(Options options, const Value& value, std::string text) {
   items_ = std::move(options);
+  // The field and the popup's rows are one line: a line break or tab stored in a name reads as a blank.
+  for (PickOption& option : items_) {
+    option.label = core::text::one_line(option.label);
+    option.short_text = core::text::one_line(option.short_text);
+  }
   value_ = index_of(items_, value) >= 0 ? value : std::nullopt;
-  text_ = std::move(text);
+  text_ = core::text::one_line(text);
 }
 
 const PickOption* PickListModel::chosen() const {

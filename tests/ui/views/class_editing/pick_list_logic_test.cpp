@@ -89,6 +89,17 @@ TEST(PickListModel, ChooseRefusesWhatCannotBeChosen) {
   EXPECT_EQ(m.items()[0].label, "A");
 }
 
+TEST(PickListModel, AnOptionShowsTheBreaksAndTabsOfItsNameAsBlanks) {
+  pl::PickListModel m;
+  m.set_options({{"a", "Ana\nRuiz", "", "line one\nline two", "A.\tR."}, {"b", "Luis\r\nPaz"}}, "a", "no\none");
+  EXPECT_EQ(m.items()[0].label, "Ana Ruiz");
+  EXPECT_EQ(m.items()[1].label, "Luis Paz");
+  EXPECT_EQ(m.get(), "A. R.");
+  EXPECT_EQ(m.items()[0].tip, "line one\nline two");  // a tip has lines of its own
+  m.set_options({{"a", "Ana"}}, std::nullopt, "no\none");
+  EXPECT_EQ(m.get(), "no one");
+}
+
 TEST(PickListModel, TipLinesLeaveOutWhatIsEmpty) {
   pl::PickListModel m;
   m.set_options({{"a", "Ana Long Name", "", "20 of 22 periods"}}, "a");
