@@ -144,6 +144,9 @@ void PasteRowsDialog::refresh() {
     tree_.heading(column.key, {{"-text", column.heading}, {"-anchor", "w"}});
     tree_.column(column.key, {{"-width", px(column.width)}, {"-stretch", column.stretch}, {"-anchor", "w"}});
   }
+  // The table asks for the width of its columns again: it asked for that of new columns of Tk's
+  // own width when they were set, and a dialog that grows with each check moves.
+  tree_.configure("-displaycolumns", "#all");
   tree_.delete_all();
   tips_->clear();
   widgets::table_fit::clear(tree_);

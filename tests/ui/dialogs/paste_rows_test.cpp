@@ -270,6 +270,7 @@ TEST_F(PasteRowsDialogTest, AStateLongerThanItsColumnWrapsWholeInItsCell) {
       EXPECT_EQ(tree.cget("-height").to_int() * row_height(), pr::ROWS * ui::theme::px(pr::ROW_HEIGHT));
       EXPECT_GE(tree.cget("-height").to_int(), pr::MIN_ROWS);
       const int tall = window.height();
+      const int wide = window.width();
 
       // A check that finds the row right again: one line of text a row, in rows as tall as before,
       // and the dialog where and as big as it was.
@@ -283,6 +284,7 @@ TEST_F(PasteRowsDialogTest, AStateLongerThanItsColumnWrapsWholeInItsCell) {
       window.interp().update();
       EXPECT_EQ(row_height(), tall_rows);
       EXPECT_EQ(window.height(), tall);
+      EXPECT_EQ(window.width(), wide);
       EXPECT_EQ(window.rooty(), top_y);
       checked = true;
       window.destroy();
