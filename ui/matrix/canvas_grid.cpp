@@ -13,6 +13,7 @@
 #include "ui/look/icons.hpp"
 #include "ui/look/relayout_host.hpp"
 #include "ui/look/theme.hpp"
+#include "ui/widgets/tab_stop.hpp"
 
 namespace ui::matrix {
 
@@ -98,6 +99,9 @@ MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, 
   left.bind("<Leave>", [this](const tk::Event&) { row_tooltip_->hide(); });
   body.bind("<Motion>", [this](const tk::Event& e) { on_body_motion(e); });
   body.bind("<Leave>", [this](const tk::Event&) { cell_tooltip_->hide(); });
+  // The body is a Tab stop (every page's, see make_canvases): while it holds the focus the grid's
+  // ring turns the focus colour, and the timetable's keys act on the block selected in it.
+  widgets::ring_while_focused(frame_, body, TOKENS.border);
 
   ghost_ = std::make_unique<GhostWindow>(frame_);
   stretch_ = std::make_unique<relayout::Relayout>(
@@ -128,6 +132,7 @@ void MatrixGrid::make_canvases(tk::Canvas& left_canvas, tk::Canvas& body_canvas)
   };
   left_canvas = make_canvas(layout_->left_width);
   body_canvas = make_canvas(1);
+  body_canvas.configure("-takefocus", 1);
   // A page's scroll reports move the bars and the headers while it shows.
   const std::string path = body_canvas.path();
   body_canvas.set_command(tk::ArgsCommand([this, path](std::span<const tk::Obj> args) {
@@ -776,6 +781,9 @@ void MatrixGrid::show_page(const std::string& view) {
     node = pages_.extract(view);
   }
   const std::string shown = model_->view;
+  // The focus on the page that goes moves to the page that comes.
+  const std::optional<tk::Widget> focus = body.interp().focus();
+  const bool focused = focus && focus->path() == body.path();
   swap_page(node.mapped());
   node.key() = shown;
   Page& hidden = node.mapped();
@@ -785,6 +793,7 @@ void MatrixGrid::show_page(const std::string& view) {
   left.grid({.row = 1, .column = 0, .sticky = "nsew"});
   body.grid({.row = 1, .column = 1, .sticky = "nsew"});
   painter_->set_canvas(body);
+  if (focused) body.interp().call({"focus", body.path()});
 }
 
 void MatrixGrid::swap_page(Page& page) {

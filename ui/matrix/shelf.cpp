@@ -9,6 +9,7 @@
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/widgets/elided.hpp"
+#include "ui/widgets/tab_stop.hpp"
 
 namespace ui::matrix {
 
@@ -270,9 +271,13 @@ void Shelf::place_chip(std::size_t slot, const ShelfItem& item, const sm::ChipCe
       // A wheel turned over a chip scrolls the strip, as it does between the chips.
       bind_wheel(w);
     }
+    // Tab reaches each chip, which shows a ring while it holds the focus and comes into sight;
+    // Space or Return does what a click on it does: shows where its block may go.
+    widgets::make_tab_stop(chip.frame, color, [this, slot] { click(slot); });
+    chip.frame.bind("<FocusIn>", [this, slot](const tk::Event&) { show_chip(slot); }, tk::Bind::Add);
     pool_.push_back(chip);
   } else {
-    pool_[slot].frame.configure("-bg", color);
+    pool_[slot].frame.configure({{"-bg", color}, {"-highlightbackground", color}});
   }
   const Chip& chip = pool_[slot];
   chip.title.configure({{"-text", sm::chip_title(item)}, {"-fg", text_color}, {"-bg", color}});
@@ -284,6 +289,31 @@ void Shelf::place_chip(std::size_t slot, const ShelfItem& item, const sm::ChipCe
 void Shelf::press(const ShelfItem& item, const tk::Event& event) {
   tooltip_->hide();
   if (on_chip_press) on_chip_press(item, event.x_root, event.y_root);
+}
+
+void Shelf::click(std::size_t slot) {
+  if (slot >= slot_items_.size() || slot >= pool_.size()) return;
+  const tk::Widget& frame = pool_[slot].frame;
+  tk::Event at;
+  at.x_root = frame.rootx() + frame.width() / 2;
+  at.y_root = frame.rooty() + frame.height() / 2;
+  press(slot_items_[slot], at);
+  if (on_chip_release) on_chip_release(at.x_root, at.y_root);
+}
+
+void Shelf::show_chip(std::size_t slot) {
+  if (slot >= pool_.size()) return;
+  const tk::Widget& frame = pool_[slot].frame;
+  const int total = chips_frame_.width();
+  if (total <= 1) return;
+  const int left = frame.interp().call({"winfo", "x", frame.path()}).to_int();
+  const int right = left + frame.width();
+  const int shown = static_cast<int>(canvas_.canvasx(0));
+  const int room = canvas_.width();
+  if (left < shown)
+    canvas_.xview_moveto(static_cast<double>(left) / total);
+  else if (right > shown + room)
+    canvas_.xview_moveto(static_cast<double>(right - room) / total);
 }
 
 void Shelf::bind_wheel(const tk::Widget& w) {

@@ -80,6 +80,10 @@ class Shelf : public tk::Object, public Translatable {
   void render();
   void press(const ShelfItem& item, const tk::Event& event);
   void on_wheel(const tk::Event& event);
+  // What a click on the chip of `slot` does, from the keyboard: a press and a release at its middle.
+  void click(std::size_t slot);
+  // Scrolls the strip so that the chip of `slot` is in sight whole (as far as the strip is wide).
+  void show_chip(std::size_t slot);
   // Binds the wheel, with Shift too, on `w` to scroll the strip.
   void bind_wheel(const tk::Widget& w);
   // Widens a filter until its field shows the label filter_room asks for whole.

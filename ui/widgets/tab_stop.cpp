@@ -25,19 +25,20 @@ void make_tab_stop(const tk::Widget& label, std::string_view bg, std::function<v
 }
 
 void ring_while_focused(const tk::Widget& frame, const tk::Widget& holder, std::string_view bg) {
-  // Tk draws a frame's ring in its -highlightcolor while a widget inside it holds the focus too.
-  frame.configure({{"-highlightthickness", 1}, {"-highlightbackground", bg}, {"-highlightcolor", theme::TOKENS.text}});
-  const std::string rest(bg);
-  holder.bind("<FocusIn>", [frame](const tk::Event&) {
-    if (frame.exists()) frame.configure("-highlightbackground", theme::TOKENS.text);
-  }, tk::Bind::Add);
-  holder.bind("<FocusOut>", [frame, rest](const tk::Event&) {
-    if (frame.exists()) frame.configure("-highlightbackground", rest);
-  }, tk::Bind::Add);
+  // A frame draws its ring in -highlightcolor while the focus is anywhere inside it, else in
+  // -highlightbackground: both follow the holder.
+  if (frame.cget("-highlightthickness").to_int() == 0) frame.configure("-highlightthickness", 1);
+  const auto paint = [frame](const std::string& color) {
+    if (frame.exists()) frame.configure({{"-highlightbackground", color}, {"-highlightcolor", color}});
+  };
+  paint(std::string(bg));
+  holder.bind("<FocusIn>", [paint](const tk::Event&) { paint(theme::TOKENS.text); }, tk::Bind::Add);
+  holder.bind("<FocusOut>", [paint, rest = std::string(bg)](const tk::Event&) { paint(rest); }, tk::Bind::Add);
 }
 
 void set_hand_enabled(const tk::Widget& button, bool enabled) {
   button.configure_changed({{"-state", enabled ? "normal" : "disabled"}, {"-cursor", enabled ? "hand2" : ""}});
+}
 }
 
 }  // namespace ui::widgets

@@ -13,8 +13,9 @@ namespace ui::widgets {
 void make_tab_stop(const tk::Widget& label, std::string_view bg, std::function<void()> command);
 
 // A frame round a widget that takes the focus but draws no sign of it (a table, a list drawn on a
-// canvas): its one-pixel ring turns the theme's focus colour while `holder` holds the focus, and
-// is `bg` otherwise.
+// canvas): its one-pixel ring (given one when it has none) turns the theme's focus colour while
+// `holder` holds the focus, and is `bg` otherwise, also while the focus is on another widget inside
+// the frame, so that the ring tells the holder alone.
 void ring_while_focused(const tk::Widget& frame, const tk::Widget& holder, std::string_view bg);
 
 // Enables or disables a button that shows the pointing hand: the hand only while a click on it

@@ -93,6 +93,10 @@ TimetableView::TimetableView(const tk::Widget& parent, core::project::Project& p
   grid_area_ = tk::Widget::create(body_, "frame", {{"-bg", TOKENS.bg}});
   grid_area_.pack({.side = tk::Side::Left, .fill = tk::Fill::Both, .expand = true});
   menu_ = theme::make_menu(frame_);
+  // Tab follows the stacking order, which is put in reading order: the toolbar, the grid, the
+  // inspector at its right, then the shelf and the log under them.
+  inspector_->widget().raise();
+  bottom_.raise();
   empty_ = theme::make_label(grid_area_, {.role = "body", .color = TOKENS.text_muted});
   empty_.place({.relx = 0.5, .rely = 0.5, .anchor = "center"});
 

@@ -3,6 +3,10 @@
 // through the dialog's hook, and keys left to a text field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
@@ -10,6 +14,8 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/matrix/editing_fixture.hpp"
 #include "ui/views/timetable/move_to.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/matrix/interaction_logic.hpp"
 #include "ui/views/timetable/timetable.hpp"
 
 namespace timetable_editing_test {
@@ -145,6 +151,51 @@ TEST_F(TimetableEditingViewTest, KeysTypedIntoAnEntryRunNoCommand) {
   EXPECT_TRUE(at("L1#2")->pinned);
   EXPECT_FALSE(view->handle_key("unassign"));  // pinned
   entry.destroy();
+}
+
+// The keyboard's way through the screen: Tab goes from the toolbar to the grid, then to the chips
+// of the shelf; the grid shows a ring while it holds the focus, and the timetable's keys act on
+// its selection; Space on a shelf chip shows where its block may go, as a click on it does.
+TEST_F(TimetableEditingViewTest, TabReachesTheGridAndTheShelfChipsInReadingOrder) {
+  top.focus_force();
+  in().update();
+  std::vector<std::string> stops;
+  for (std::string at = top.path(); stops.size() < 200;) {
+    at = in().call({"tk_focusNext", at}).str();
+    if (at.empty() || std::find(stops.begin(), stops.end(), at) != stops.end()) break;
+    stops.push_back(at);
+  }
+  const auto index = [&](const tk::Widget& w) {
+    return std::find(stops.begin(), stops.end(), w.path()) - stops.begin();
+  };
+  const tk::Canvas& body = view->grid_widget()->body;
+  const auto& chips = view->shelf().chips();
+  ASSERT_EQ(chips.size(), 3u);  // L5#2, L5#3 and L5#4 wait on the shelf
+  const tk::Widget chip = chips.begin()->second;
+  ASSERT_LT(index(body), static_cast<long>(stops.size())) << "Tab never reaches the grid";
+  ASSERT_LT(index(chip), static_cast<long>(stops.size())) << "Tab never reaches a shelf chip";
+  EXPECT_LT(index(view->run_button()), index(body));
+  EXPECT_LT(index(body), index(chip));
+
+  const tk::Widget& ring = view->grid_widget()->widget();
+  const std::string rest = ring.cget_str("-highlightbackground");
+  body.focus_force();
+  in().update();
+  EXPECT_EQ(ring.cget_str("-highlightbackground"), ui::theme::TOKENS.text);
+  EXPECT_EQ(ring.cget_str("-highlightcolor"), ui::theme::TOKENS.text);
+  view->select_block("L1#2");
+  EXPECT_TRUE(view->handle_key("pin"));
+  EXPECT_TRUE(at("L1#2")->pinned);
+
+  chip.focus_force();
+  in().update();
+  EXPECT_EQ(ring.cget_str("-highlightbackground"), rest);
+  EXPECT_EQ(chip.cget_str("-highlightcolor"), ui::theme::TOKENS.text);
+  EXPECT_EQ(chip.cget("-highlightthickness").to_int(), 1);
+  chip.event_generate("<KeyPress-space>");
+  in().update();
+  EXPECT_EQ(view->interaction().state, ui::matrix::interaction_logic::PREVIEW);
+  EXPECT_EQ(view->interaction().block_id, std::optional<std::string>(chips.begin()->first));
 }
 
 }  // namespace timetable_editing_test
