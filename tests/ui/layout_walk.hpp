@@ -857,7 +857,7 @@ struct Walker {
   // With `options.keys`: Tab once round the window `top` from its start, as Tk's traversal takes
   // it. Fails every control a click reaches that is no stop and lies in none, every stop in sight
   // that looks the same holding the focus as without it (its box and two pixels round it, where a
-  // ring around it is drawn), and every stop that Tab reaches after a neighbour right of it in the
+  // ring around it is drawn, and the frame holding it when that frame draws a ring), and every stop that Tab reaches after a neighbour right of it in the
   // same row. The focus is given back to the window.
   void keys(const ui::tk::Widget& top) {
     if (!options.keys) return;
@@ -913,11 +913,27 @@ struct Walker {
           in.call({"winfo", "containing", (b.left + b.right) / 2, (b.top + b.bottom) / 2}).str();
       return !at.empty() && !under(at, stop);
     };
+    // A stop whose own look has no room for a ring (a table, a canvas under its headers) may show
+    // the focus by the ring of the frame that holds it: that frame's box counts too.
+    const auto ringed_parent = [&](const std::string& stop) -> std::optional<ScreenBox> {
+      try {
+        const ui::tk::Widget parent = ui::tk::Widget(in, stop).parent();
+        if (parent.is_null() || parent.winfo_class() != "Frame" || parent.cget("-highlightthickness").to_int() <= 0)
+          return std::nullopt;
+        return ScreenBox::of(parent);
+      } catch (const ui::tk::Error&) {
+        return std::nullopt;
+      }
+    };
     std::vector<std::pair<std::string, ScreenBox>> shown;
     for (const std::string& stop : stops)
-      if (const auto at = in_sight.find(stop); at != in_sight.end() && !covered(stop, at->second))
-        shown.emplace_back(stop, window.cut({at->second.left - 2, at->second.top - 2, at->second.right + 2,
-                                             at->second.bottom + 2}));
+      if (const auto at = in_sight.find(stop); at != in_sight.end() && !covered(stop, at->second)) {
+        ScreenBox around{at->second.left - 2, at->second.top - 2, at->second.right + 2, at->second.bottom + 2};
+        if (const auto ring = ringed_parent(stop))
+          around = {std::min(around.left, ring->left), std::min(around.top, ring->top),
+                    std::max(around.right, ring->right), std::max(around.bottom, ring->bottom)};
+        shown.emplace_back(stop, window.cut(around));
+      }
     if (shown.empty() || !focus(top.path())) return;
     std::vector<std::vector<std::uint8_t>> before;
     for (const auto& [stop, box] : shown) before.push_back(grab(box));

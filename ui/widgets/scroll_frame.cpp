@@ -1,6 +1,7 @@
 #include "ui/widgets/scroll_frame.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -74,6 +75,8 @@ ScrollFrame::ScrollFrame(const tk::Widget& parent, std::string_view bg) {
   // An unmapped canvas does not place its windows: content that grew while the frame was hidden
   // (a page that does not show) is laid out again when the frame shows, at the same size or not.
   canvas_.bind("<Map>", [this](const tk::Event&) { layout(); });
+  // The focus coming to a widget inside (Tab reaching it) scrolls it into sight.
+  body_.bind("<FocusIn>", [this](const tk::Event&) { show_focus(); }, tk::Bind::Add);
   install_wheel_routing(frame_.interp());
   registry()[frame_.path()] = this;
 }
@@ -93,6 +96,21 @@ bool ScrollFrame::contains(const tk::Widget& widget) const {
   const std::string& p = widget.path();
   const std::string& own = frame_.path();
   return p == own || (p.size() > own.size() && p.compare(0, own.size(), own) == 0 && p[own.size()] == '.');
+}
+
+void ScrollFrame::show_focus() {
+  const std::optional<tk::Widget> focus = body_.interp().focus();
+  if (!bar_shown_ || !focus || !contains(*focus) || focus->path() == body_.path()) return;
+  const int tall = body_.height();
+  const int room = canvas_.height();
+  if (tall <= room || room <= 1) return;
+  const int top = focus->rooty() - body_.rooty();
+  const int bottom = top + focus->height();
+  const int shown = static_cast<int>(canvas_.canvasy(0));
+  if (top < shown)
+    canvas_.yview_moveto(static_cast<double>(top) / tall);
+  else if (bottom > shown + room)
+    canvas_.yview_moveto(static_cast<double>(std::min(top, bottom - room)) / tall);
 }
 
 void ScrollFrame::scroll_wheel(int delta) {

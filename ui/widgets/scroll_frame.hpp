@@ -1,7 +1,8 @@
 #pragma once
 // A frame for content that may be taller than its space: the content goes into `body`, shown in a
 // canvas at the full visible width (never scrolling sideways), with a thin vertical bar at the
-// right edge only while the content is taller than the view.
+// right edge only while the content is taller than the view. A widget inside that gets the focus
+// (Tab reaching it) is scrolled into sight.
 //
 // One application-wide wheel handler (bound by the first scroll frame of the interpreter, or by
 // install_wheel_routing) gives each wheel event to the innermost scrolling area under the pointer (a
@@ -66,6 +67,8 @@ class ScrollFrame : public tk::Object {
 
  private:
   void layout();
+  // Scrolls the widget inside that holds the focus into sight (its top first, when taller).
+  void show_focus();
   static void on_wheel(const tk::Event& e);
 
   tk::Widget frame_;

@@ -39,6 +39,5 @@ void ring_while_focused(const tk::Widget& frame, const tk::Widget& holder, std::
 void set_hand_enabled(const tk::Widget& button, bool enabled) {
   button.configure_changed({{"-state", enabled ? "normal" : "disabled"}, {"-cursor", enabled ? "hand2" : ""}});
 }
-}
 
 }  // namespace ui::widgets

@@ -722,8 +722,19 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
   // The file of a new empty timetable.
   static constexpr std::string_view NEW_NAME = "Horario_Escuela_Nueva_del_segundo_trimestre_2027.pelantro.xlsx";
 
-  // The keyboard's way through the window is walked where a screen asks for it.
-  void check(const std::string& where) { check_window(window, where, false); }
+  // The places whose keyboard way through the window is walked too: Tab reaches every control a
+  // click reaches, in reading order, and every stop shows the focus.
+  // Not yet on a new empty timetable's Export screen, whose greyed school link keeps the pointing hand.
+  bool keys_walked(const std::string& where) const {
+    static const std::set<std::string> PLACES{"dashboard",          "dashboard_new_timetable_toast",
+                                              "setup_import_audit", "first_setup_import_audit",
+                                              "matrix",             "timetable_by_teacher",
+                                              "timetable_by_classroom", "export",
+                                              "help"};
+    if (where == "export" && GetParam().project == "empty") return false;
+    return PLACES.contains(where);
+  }
+  void check(const std::string& where) { check_window(window, where, keys_walked(where)); }
 
   // `size_window` false: the window keeps the size it has.
   void open_place(bool solved, bool size_window = true);
@@ -901,6 +912,12 @@ TEST_P(ScreenWalk, EveryScreenFits) {
     // The toast of the new timetable, as the file command shows it, names its file.
     app->toast->show(core::i18n::t("file.new_created", {{"file", std::string(NEW_NAME)}}), "OK");
     check("dashboard_new_timetable_toast");
+    app->toast->hide();
+  }
+  // The toast of the solver's run, which goes by itself, over the dashboard; the keyboard's way is
+  // walked without it over the controls under it.
+  if (!app->toast->text().empty()) {
+    check("dashboard_under_toast");
     app->toast->hide();
   }
   walk_screens(place.group == "tabs", place.group == "setup", "");

@@ -80,6 +80,10 @@ ExportView::ExportView(const tk::Widget& parent, pj::Project& project, ExportRun
   build_packages(body).pack({.side = tk::Side::Left, .fill = tk::Fill::Y});
   build_options(body).pack({.side = tk::Side::Right, .fill = tk::Fill::Y});
   build_preview(body).pack({.side = tk::Side::Left, .fill = tk::Fill::Both, .expand = true, .padx = px(8)});
+  // Tab follows the stacking order, which is put in reading order: the packages, the preview, the
+  // options at the right, then the log under them.
+  options_panel_->widget().raise();
+  log_->widget().raise();
 
   // The controller outlives no screen of the window, but may call after this view is gone.
   controller_.on_event.push_back([this, alive = std::weak_ptr<int>(alive_)](const em::pk::ExportEvent& e) {
@@ -337,6 +341,8 @@ tk::Widget ExportView::build_preview(const tk::Widget& parent) {
   zoom_choice = tk::make<widgets::Choice>(toolbar_actions_, blank_labels(em::ZOOMS), std::string("page"), 16,
                                           [this] { schedule_preview(); });
   zoom_choice->widget().pack({.side = tk::Side::Left, .padx = {0, px(8)}});
+  // The export button, at the right, comes after the zoom left of it.
+  this_button.raise();
   toolbar_.bind("<Configure>", [this](const tk::Event&) { fit_toolbar(); });
   fit_toolbar();
 

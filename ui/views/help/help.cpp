@@ -17,6 +17,7 @@
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/scroll_frame.hpp"
+#include "ui/widgets/tab_stop.hpp"
 
 namespace ui::views {
 
@@ -167,6 +168,7 @@ tk::Widget HelpView::build_index() {
                          icon(std::string(guide.icon), 16, TOKENS.text_muted).name()});
   }
   tree.bind("<<TreeviewSelect>>", [this](const tk::Event&) { on_select(); });
+  widgets::ring_while_focused(tree, box, TOKENS.border);
   return box;
 }
 

@@ -95,7 +95,8 @@ CapacitySummary::CapacitySummary(const tk::Widget& parent, OnOpen on_open, std::
 
   for (std::size_t k = 0; k < cs::KINDS.size(); ++k) {
     const std::string kind(cs::KINDS[k]);
-    tk::Widget box = tk::Widget::create(lists_, "frame", {{"-bg", TOKENS.surface}});
+    // Its one-pixel ring shows, in the focus colour, that its list holds the keyboard's focus.
+    tk::Widget box = tk::Widget::create(lists_, "frame", {{"-bg", TOKENS.surface}, {"-highlightthickness", 1}});
     boxes_[k] = box;
     box.grid_rowconfigure(0, {.weight = 1});
     box.grid_columnconfigure(0, {.weight = 1});
@@ -124,6 +125,7 @@ CapacitySummary::CapacitySummary(const tk::Widget& parent, OnOpen on_open, std::
     };
     tree.bind("<Double-Button-1>", open);
     tree.bind("<Return>", open);
+    widgets::ring_while_focused(tree, box, TOKENS.surface);
     trees_[k] = tree;
     sorters_[k] = widgets::tree_sort::TreeSort::create(
         tree, "capacity." + kind, [this, k](const std::string& row, const std::string& column) { return sort_key(k, row, column); },

@@ -70,6 +70,9 @@ ImportAuditView::ImportAuditView(const tk::Widget& parent, pj::Project& project,
     // Template, load and the base lists download work without an open workbook.
     if (i < 3) file_gate::set_needs_file(buttons_[i], false);
   }
+  // Tab follows the stacking order: rerun, packed from the right edge inward after save, comes
+  // before save at the right edge.
+  buttons_[4].raise();
 
   // The card row: health, workbook, sheets, stored timetable.
   tk::Widget row = tk::Widget::create(page_, "frame", {{"-bg", bg}});
