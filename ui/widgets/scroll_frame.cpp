@@ -1,7 +1,6 @@
 #include "ui/widgets/scroll_frame.hpp"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -30,6 +29,7 @@ std::unordered_map<std::string, std::function<void(int)>>& areas() {
 struct WheelBinding {
   bool bound = false;
   bool classes = false;
+  bool focus = false;
 };
 
 }  // namespace
@@ -42,6 +42,20 @@ void ScrollFrame::install_wheel_routing(tk::Interp& interp) {
       return tk::Flow::Continue;
     }, tk::Bind::Add);
     wheel.bound = true;
+  }
+  if (!wheel.focus) {
+    // The focus coming to a widget (Tab reaching it) scrolls it into sight in every scroll frame
+    // that holds it, the innermost first.
+    interp.bind("all", "<FocusIn>", [](const tk::Event& e) {
+      for (std::string path = e.widget;;) {
+        if (auto it = registry().find(path); it != registry().end()) it->second->show_focus(e.widget);
+        const auto dot = path.rfind('.');
+        if (dot == 0 || dot == std::string::npos) break;
+        path.resize(dot);
+      }
+      return tk::Flow::Continue;
+    }, tk::Bind::Add);
+    wheel.focus = true;
   }
   if (wheel.classes) return;
   // Tk's own class bindings would step the value; these leave it and let the event go on to the
@@ -75,8 +89,6 @@ ScrollFrame::ScrollFrame(const tk::Widget& parent, std::string_view bg) {
   // An unmapped canvas does not place its windows: content that grew while the frame was hidden
   // (a page that does not show) is laid out again when the frame shows, at the same size or not.
   canvas_.bind("<Map>", [this](const tk::Event&) { layout(); });
-  // The focus coming to a widget inside (Tab reaching it) scrolls it into sight.
-  body_.bind("<FocusIn>", [this](const tk::Event&) { show_focus(); }, tk::Bind::Add);
   install_wheel_routing(frame_.interp());
   registry()[frame_.path()] = this;
 }
@@ -98,14 +110,14 @@ bool ScrollFrame::contains(const tk::Widget& widget) const {
   return p == own || (p.size() > own.size() && p.compare(0, own.size(), own) == 0 && p[own.size()] == '.');
 }
 
-void ScrollFrame::show_focus() {
-  const std::optional<tk::Widget> focus = body_.interp().focus();
-  if (!bar_shown_ || !focus || !contains(*focus) || focus->path() == body_.path()) return;
+void ScrollFrame::show_focus(const std::string& path) {
+  const tk::Widget focus(body_.interp(), path);
+  if (!bar_shown_ || !focus.exists() || !contains(focus) || path == body_.path()) return;
   const int tall = body_.height();
   const int room = canvas_.height();
   if (tall <= room || room <= 1) return;
-  const int top = focus->rooty() - body_.rooty();
-  const int bottom = top + focus->height();
+  const int top = focus.rooty() - body_.rooty();
+  const int bottom = top + focus.height();
   const int shown = static_cast<int>(canvas_.canvasy(0));
   if (top < shown)
     canvas_.yview_moveto(static_cast<double>(top) / tall);

@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "ui/tk/tk.hpp"
@@ -67,8 +68,9 @@ class ScrollFrame : public tk::Object {
 
  private:
   void layout();
-  // Scrolls the widget inside that holds the focus into sight (its top first, when taller).
-  void show_focus();
+  // Scrolls the widget of `path` inside, which has just got the focus, into sight (its top first,
+  // when taller than the view).
+  void show_focus(const std::string& path);
   static void on_wheel(const tk::Event& e);
 
   tk::Widget frame_;

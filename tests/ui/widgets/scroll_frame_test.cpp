@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "core/base/logging.hpp"
 #include "tests/ui/kit_fixture.hpp"
@@ -202,6 +204,37 @@ TEST_F(ScrollFrameTest, AnAreaThatJoinsTheRoutingScrollsOverItsRowsAndItsOwnBack
   EXPECT_EQ(deltas, (std::vector<int>{-120, -120}));
   EXPECT_GT(canvas.yview().first, 0.0);
   EXPECT_EQ(rows[0].call("get").str(), "x");
+}
+
+// Tab reaching a widget out of sight below or above the view scrolls it into sight whole; one in
+// sight leaves the view where it is.
+TEST_F(ScrollFrameTest, TheFocusComingToAWidgetOutOfSightScrollsItIntoSight) {
+  auto sf = frame_with(50);
+  std::vector<tk::Widget> buttons;
+  for (int i = 0; i < 12; ++i) {
+    buttons.push_back(tk::Widget::create(sf->body(), "ttk::button", {{"-text", "Button " + std::to_string(i)}}));
+    buttons.back().pack({.pady = 6});
+  }
+  sf->refresh();
+  in().update();
+  ASSERT_TRUE(sf->bar_shown());
+  const auto in_sight = [&](const tk::Widget& w) {
+    const tk::Canvas& view = sf->canvas();
+    return w.rooty() >= view.rooty() && w.rooty() + w.height() <= view.rooty() + view.height();
+  };
+  ASSERT_FALSE(in_sight(buttons.back()));
+  ASSERT_TRUE(gui_test::focus_for_keys(buttons.back()));
+  in().update();
+  EXPECT_TRUE(in_sight(buttons.back()));
+  const double low = sf->canvas().yview().first;
+  EXPECT_GT(low, 0.0);
+  ASSERT_TRUE(gui_test::focus_for_keys(buttons[buttons.size() - 2]));  // in sight already
+  in().update();
+  EXPECT_EQ(sf->canvas().yview().first, low);
+  ASSERT_TRUE(gui_test::focus_for_keys(buttons.front()));
+  in().update();
+  EXPECT_TRUE(in_sight(buttons.front()));
+  EXPECT_LT(sf->canvas().yview().first, low);
 }
 
 TEST_F(ScrollFrameTest, ContainsItsOwnWidgetsOnly) {
