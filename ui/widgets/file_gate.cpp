@@ -82,6 +82,10 @@ void lock_controls(tk::Interp& interp, ViewLocked& locked, const std::vector<tk:
     const std::string state = control.cget_str("-state");
     if (fresh) gate.state = state;
     if (state != "disabled") control.configure("-state", "disabled");
+    if (fresh && control.cget_str("-cursor") == "hand2") {
+      gate.cursor = "hand2";
+      control.configure("-cursor", "");
+    }
   }
 }
 
@@ -130,6 +134,8 @@ void unlock(const tk::Widget& view) {
       continue;
     }
     if (control.cget_str("-state") == "disabled") control.configure("-state", std::get<std::string>(remembered));
+    if (gate->cursor) control.configure("-cursor", *gate->cursor);
+    gate->cursor.reset();
   }
 }
 

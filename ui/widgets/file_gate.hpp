@@ -31,6 +31,8 @@ struct GateState {
   // The state remembered at the first lock: the disabled values of a segmented control, or the
   // text of the widget's state option; none while unlocked.
   std::optional<std::variant<std::set<std::string>, std::string>> state;
+  // The pointing hand of a link, taken away while it is locked (it would promise a click).
+  std::optional<std::string> cursor;
 };
 
 // Locks every control under `view` with `reason`.

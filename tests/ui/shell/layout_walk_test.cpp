@@ -69,6 +69,7 @@
 #include "ui/views/timetable/timetable_view_of.hpp"
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/message.hpp"
+#include "ui/widgets/tab_stop.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace layout_walk_test {
@@ -633,6 +634,27 @@ TEST_F(LayoutChecks, ControlsTabMissesStopsThatShowNothingAndARowTakenRightToLef
   EXPECT_EQ(joined(layout_problems(top)), "");
 }
 
+// A canvas under headers of its own shows the focus by the ring of the frame that holds it: with the
+// ring in one colour whether it holds the focus or not, it is named; with the ring following it, it
+// passes.
+TEST_F(LayoutChecks, AStopMayShowTheFocusByTheRingOfTheFrameHoldingIt) {
+  const tk::Widget box = make_box();
+  tk::Widget frame = tk::Widget::create(box, "frame", {{"-highlightthickness", 1}, {"-highlightbackground", "#404040"},
+                                                       {"-highlightcolor", "#404040"}});
+  frame.pack({.padx = 10, .pady = 10});
+  tk::Widget header = tk::Widget::create(frame, "canvas", {{"-width", 120}, {"-height", 16}, {"-highlightthickness", 0}});
+  header.pack();
+  tk::Widget body = tk::Widget::create(frame, "canvas", {{"-width", 120}, {"-height", 60}, {"-highlightthickness", 0},
+                                                         {"-takefocus", 1}});
+  body.pack({.padx = 16, .pady = {0, 16}});
+  settle();
+  auto problems = layout_problems(top, with_keys());
+  EXPECT_TRUE(any_names(problems, "focus shows nothing", body.path())) << joined(problems);
+  ui::widgets::ring_while_focused(body, frame, "#404040");
+  settle();
+  EXPECT_EQ(joined(layout_problems(top, with_keys())), "");
+}
+
 // A widget that moves between the states of one screen: the dots after a mascot whose picture is
 // wider in one pose. With the picture's room kept, the dots hold still.
 TEST_F(LayoutChecks, APlaceThatMovesBetweenTheStatesOfAScreen) {
@@ -724,14 +746,12 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
 
   // The places whose keyboard way through the window is walked too: Tab reaches every control a
   // click reaches, in reading order, and every stop shows the focus.
-  // Not yet on a new empty timetable's Export screen, whose greyed school link keeps the pointing hand.
   bool keys_walked(const std::string& where) const {
     static const std::set<std::string> PLACES{"dashboard",          "dashboard_new_timetable_toast",
                                               "setup_import_audit", "first_setup_import_audit",
                                               "matrix",             "timetable_by_teacher",
                                               "timetable_by_classroom", "export",
-                                              "help"};
-    if (where == "export" && GetParam().project == "empty") return false;
+                                              "export_log_open",    "help"};
     return PLACES.contains(where);
   }
   void check(const std::string& where) { check_window(window, where, keys_walked(where)); }

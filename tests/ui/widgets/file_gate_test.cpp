@@ -54,10 +54,12 @@ class FileGate : public gui_test::GuiTest {
 
 TEST_F(FileGate, LockDisablesControlsAndUnlockRestoresEachState) {
   const auto console_before = console_states(console->widget());
+  on_button.configure("-cursor", "hand2");  // a link: its pointing hand goes while it is locked
   lock(view, "first");
   lock(view, "Open a workbook first");  // the reason follows the latest lock; the state the first
   EXPECT_EQ(combo.cget_str("-state"), "disabled");
   EXPECT_EQ(on_button.cget_str("-state"), "disabled");
+  EXPECT_EQ(on_button.cget_str("-cursor"), "");
   EXPECT_EQ(segmented->disabled_values(), (std::set<std::string>{"a", "b", "c"}));
   EXPECT_EQ(reason(on_button), "Open a workbook first");
   EXPECT_EQ(free_button.cget_str("-state"), "normal");
@@ -67,6 +69,7 @@ TEST_F(FileGate, LockDisablesControlsAndUnlockRestoresEachState) {
   EXPECT_EQ(combo.cget_str("-state"), "readonly");
   EXPECT_EQ(off_button.cget_str("-state"), "disabled");
   EXPECT_EQ(on_button.cget_str("-state"), "normal");
+  EXPECT_EQ(on_button.cget_str("-cursor"), "hand2");
   EXPECT_EQ(segmented->disabled_values(), (std::set<std::string>{"b"}));
   EXPECT_EQ(reason(on_button), "");
 
