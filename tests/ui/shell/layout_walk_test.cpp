@@ -903,7 +903,7 @@ const std::set<std::string, std::less<>> KEYS_WALKED{
 // each under the name of the place with `prefix` before it.
 void LayoutWalk::walk_screens(bool tabs, bool setup, const std::string& prefix) {
   const auto check = [&](const std::string& screen) {
-    check_window(window, prefix + screen, KEYS_WALKED.contains(screen));
+    check_window(window, prefix + screen, KEYS_WALKED.contains(screen) || keys_walked(prefix + screen));
   };
   for (const auto& [tab, icon] : ui::views::navigation::LEVEL1_TABS) {
     if (!(tab == ui::views::navigation::SCHOOL_SETUP ? setup : tabs)) continue;
