@@ -83,18 +83,48 @@ std::vector<LogSegment> segments(const LogEntry& entry) {
   const core::Params prepared = prepared_params(entry);
   // The marks turn every value into text, so the plural form is chosen from the values first.
   const std::string key = core::i18n::key_for(entry.key, prepared);
+  // A field with a format of its own ("{steps:,}", digits grouped) is formatted here, before its
+  // value is marked, and the text is filled without it: a marked value is text, which the format
+  // would refuse.
+  std::string shape = core::i18n::catalog_text(key);
+  bool reshaped = false;
   core::Params marked;
   for (const auto& [name, value] : prepared) {
+    std::string shown = value.is_double() ? core::i18n::decimal(core::message_format::to_text(value))
+                                          : core::message_format::to_text(value);
+    const std::string open = "{" + name + ":";
+    for (std::size_t at = shape.find(open); at != std::string::npos; at = shape.find(open, at)) {
+      const std::size_t close = shape.find('}', at);
+      if (close == std::string::npos) break;
+      const std::string spec = shape.substr(at + open.size(), close - at - open.size());
+      try {
+        shown = core::message_format::format("{v:" + spec + "}", core::Params{{"v", value}},
+                                             core::i18n::catalog_text("format.decimal_mark"),
+                                             core::i18n::catalog_text("format.group_mark"));
+      } catch (const std::exception&) {
+        // The plain line says what the catalogue's text makes of it.
+        return {{entry_message(entry), ""}};
+      }
+      shape.replace(at, close - at + 1, "{" + name + "}");
+      reshaped = true;
+    }
     std::string text(1, MARK_OPEN);
     text += kind_of(name, value);
     text += MARK_SPLIT;
-    // A decimal number in the language's form, as the plain line writes it.
-    text += value.is_double() ? core::i18n::decimal(core::message_format::to_text(value))
-                              : core::message_format::to_text(value);
+    text += shown;
     text += MARK_CLOSE;
     marked.set(name, std::move(text));
   }
-  const std::string translated = core::i18n::t(key, marked);
+  std::string translated;
+  if (!reshaped) {
+    translated = core::i18n::t(key, marked);
+  } else {
+    try {
+      translated = core::message_format::format(shape, marked);
+    } catch (const std::exception&) {
+      return {{entry_message(entry), ""}};
+    }
+  }
   std::vector<LogSegment> out;
   std::size_t start = 0;
   while (start <= translated.size()) {

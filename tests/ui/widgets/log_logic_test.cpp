@@ -23,6 +23,7 @@ class LogModelTest : public ::testing::Test {
   void SetUp() override {
     test_support::write_file(dir_.path() / "en.json", R"({
   "_meta": {"language_name": "English"},
+  "format": {"decimal_mark": ".", "group_mark": ","},
   "log": {"filter_all": "All", "level": {"OK": "Ok", "INFO": "Info", "MANUAL": "Manual", "WARN": "Warning",
           "CONFLICT": "Conflict", "ERROR": "Error"}},
   "day": {"mon": "Monday"},
@@ -36,6 +37,8 @@ class LogModelTest : public ::testing::Test {
     "twice": "{room} and {room}",
     "kind": "A {kind} room",
     "missing": "Only {absent}",
+    "steps": "Improved in {steps:,} steps ({share:.1f} %) by {teacher}",
+    "odd": "Seen {count:d} times",
     "left_one": "{count} lesson left",
     "left_other": "{count} lessons left"
   }
@@ -43,7 +46,8 @@ class LogModelTest : public ::testing::Test {
     test_support::write_file(dir_.path() / "es.json", R"({
   "_meta": {"language_name": "Español"},
   "log": {"level": {"WARN": "Aviso"}},
-  "msg": {"plain": "Nada que colocar"}
+  "format": {"decimal_mark": ",", "group_mark": " "},
+  "msg": {"plain": "Nada que colocar", "steps": "Mejorado en {steps:,} pasos ({share:.1f} %) por {teacher}"}
 })");
     core::i18n::reset_for_tests(dir_.path());
     core::i18n::set_language("en");
@@ -113,6 +117,24 @@ TEST_F(LogModelTest, PiecesGiveTheMessageWithEachParameterApart) {
     EXPECT_EQ(pieces, c.pieces) << c.what;
     EXPECT_EQ(joined(pieces), ui::widgets::entry_message(c.entry)) << c.what;
   }
+}
+
+// A field with a format of its own (digits grouped, a precision) gives its value so formatted, in
+// the language's marks, still apart; a format that does not suit its value gives the plain line.
+TEST_F(LogModelTest, AFieldWithAFormatGivesItsValueFormattedAndApart) {
+  const LogEntry steps = entry("msg.steps", {{"steps", 758666}, {"share", 76.56}, {"teacher", "Ana"}});
+  const std::vector<LogSegment> english{{"Improved in ", ""}, {"758,666", "number"}, {" steps (", ""},
+                                        {"76.6", "number"},   {" %) by ", ""},        {"Ana", "name"}};
+  EXPECT_EQ(segments(steps), english);
+  EXPECT_EQ(joined(segments(steps)), entry_message(steps));
+  core::i18n::set_language("es");
+  const std::vector<LogSegment> spanish{{"Mejorado en ", ""}, {"758 666", "number"}, {" pasos (", ""},
+                                        {"76,6", "number"},   {" %) por ", ""},      {"Ana", "name"}};
+  EXPECT_EQ(segments(steps), spanish);
+  EXPECT_EQ(joined(segments(steps)), entry_message(steps));
+  core::i18n::set_language("en");
+  const LogEntry odd = entry("msg.odd", {{"count", "many"}});
+  EXPECT_EQ(segments(odd), (std::vector<LogSegment>{{entry_message(odd), ""}}));
 }
 
 TEST_F(LogModelTest, KeyParametersAreTranslatedUnderTheShortName) {
