@@ -8,11 +8,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -42,9 +44,12 @@ std::map<std::string, std::string> contents_of(const fs::path& dir) {
   return out;
 }
 
+// The names alone: a writer still running may rename a file between the listing and a read.
 std::set<std::string> names_of(const fs::path& dir) {
   std::set<std::string> out;
-  for (const auto& [name, bytes] : contents_of(dir)) out.insert(name);
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    out.insert(it->path().filename().string());
   return out;
 }
 
