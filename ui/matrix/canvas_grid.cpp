@@ -278,6 +278,7 @@ matrix::subject_badge::BadgePainter::Badge painted(const vm::BadgeSpec& spec) {
     badge.split_color = spec.split->color;
   }
   badge.pinned = spec.pinned;
+  badge.beside = spec.beside;
   return badge;
 }
 

@@ -153,11 +153,16 @@ std::string cell_tooltip(const vm::GridModel& model, const Owner& owner, const l
     return out;
   };
   const std::string state = badge->pinned ? "pinned" : badge->origin;
+  // A class's chip on a teacher's or a room's row shows its code where its name does not fit: the
+  // tip names both.
+  const std::string section = badge->secondary_short.empty() || badge->secondary_short == badge->section
+                                  ? badge->section
+                                  : t("catalog.reference", {{"name", badge->section}, {"id", badge->secondary_short}});
   const std::string subject =
       badge->groups.empty()
-          ? t("matrix.tooltip.subject", {{"subject", joined(badge->subjects)}, {"section", badge->section}})
+          ? t("matrix.tooltip.subject", {{"subject", joined(badge->subjects)}, {"section", section}})
           : core::i18n::tn("matrix.tooltip.subject_groups", static_cast<std::int64_t>(badge->groups.size()),
-                           {{"subject", joined(badge->subjects)}, {"section", badge->section}, {"groups", joined(badge->groups)}});
+                           {{"subject", joined(badge->subjects)}, {"section", section}, {"groups", joined(badge->groups)}});
   return subject + "\n" +
          core::i18n::tn("matrix.tooltip.teacher", static_cast<std::int64_t>(badge->teachers.size()),
                         {{"teachers", joined(badge->teachers)}}) +

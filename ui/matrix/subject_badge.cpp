@@ -52,18 +52,24 @@ const tk::Photo& BadgePainter::image(const Key& key, F factory) {
 }
 
 std::string BadgePainter::fit(const std::string& text, const std::string& shorter, int room, std::string_view role,
-                              bool keep_end) {
+                              bool keep_end, const std::vector<std::string>& beside) {
   const tk::Font font = theme::font(role);
   return subject_badge::fit(
       text, shorter, room, [&font](std::string_view s) { return font.measure(s); },
-      [] { return core::i18n::t("format.ellipsis"); }, keep_end);
+      [] { return core::i18n::t("format.ellipsis"); }, keep_end, beside);
 }
 
 const std::string& BadgePainter::fitted(const std::string& text, const std::string& shorter, int room,
-                                        std::string_view role, bool keep_end) {
-  const auto key = std::make_tuple(std::string(role) + (keep_end ? "|end" : ""), text, shorter, room);
+                                        std::string_view role, bool keep_end, const std::vector<std::string>& beside) {
+  std::string kind(role);
+  if (keep_end) {
+    kind += "|apart";
+    // The texts beside, each closed by a unit separator, which no name holds.
+    for (const std::string& other : beside) kind += "\x1f" + other;
+  }
+  const auto key = std::make_tuple(std::move(kind), text, shorter, room);
   auto it = fitted_.find(key);
-  if (it == fitted_.end()) it = fitted_.emplace(key, fit(text, shorter, room, role, keep_end)).first;
+  if (it == fitted_.end()) it = fitted_.emplace(key, fit(text, shorter, room, role, keep_end, beside)).first;
   return it->second;
 }
 

@@ -36,6 +36,8 @@ class BadgePainter {
     std::vector<tk::Tag> shape_tags{};
     std::vector<tk::Tag> text_tags{};
     std::vector<tk::Tag> overlay_tags{};
+    // The second lines of the chips shown beside this one, which its own, cut, reads apart from.
+    std::vector<std::string> beside{};
   };
 
   // The chip's image, its two texts and, when pinned, the lock reaching past its top-right corner,
@@ -50,7 +52,8 @@ class BadgePainter {
   // The text for `room` pixels, measured in the chip font of `role` ("badge" or "badge_small").
   // `keep_end`: cut as a class's name is (subject_badge::fit).
   static std::string fit(const std::string& text, const std::string& shorter, int room,
-                         std::string_view role = "badge_small", bool keep_end = false);
+                         std::string_view role = "badge_small", bool keep_end = false,
+                         const std::vector<std::string>& beside = {});
 
   // A new drawing of the whole canvas starts: forgets the text colours worked out for the last one.
   void begin_draw() { text_colors_.clear(); }
@@ -90,13 +93,14 @@ class BadgePainter {
   void load_fonts();
   // `fit`, remembered for the painter's life.
   const std::string& fitted(const std::string& text, const std::string& shorter, int room, std::string_view role,
-                            bool keep_end = false);
+                            bool keep_end = false, const std::vector<std::string>& beside = {});
   // A line's height and a text's width in the chip font of `role`, remembered for the painter's life.
   int line_height(std::string_view role);
   int width(const std::string& text, std::string_view role);
-  // The second line: a class's name or code, or a teacher's code, cut keeping its end.
+  // The second line: a class's name or code, or a teacher's code, cut so that it reads apart from
+  // those of the chips beside it.
   const std::string& second_line(const Badge& badge, int room) {
-    return fitted(badge.secondary, badge.secondary_short, room, "badge_small", true);
+    return fitted(badge.secondary, badge.secondary_short, room, "badge_small", true, badge.beside);
   }
 
   tk::Canvas canvas_;
@@ -108,7 +112,8 @@ class BadgePainter {
   std::vector<tk::Font::Loaded> loaded_fonts_;
   std::map<std::string, std::string> text_colors_;
   std::map<Key, tk::Photo> images_;
-  // Fitted texts by (font role and cut, text, short form, room): a grid repeats a few dozen of them.
+  // Fitted texts by (font role, cut and the texts beside, text, short form, room): a grid repeats a
+  // few dozen of them.
   std::map<std::tuple<std::string, std::string, std::string, int>, std::string> fitted_;
   std::map<std::string, int, std::less<>> line_heights_;
   std::map<std::pair<std::string, std::string>, int> widths_;

@@ -131,15 +131,15 @@ Rgba render_lock(int size, std::string_view color, std::string_view plate) {
 }
 
 std::string fit(std::string_view text, std::string_view shorter, int room, const Measure& measure,
-                const std::function<std::string()>& ellipsis, bool keep_end) {
+                const std::function<std::string()>& ellipsis, bool apart, const std::vector<std::string>& beside) {
   for (std::string_view candidate : {text, shorter})
     if (!candidate.empty() && widgets::fits_whole(candidate, measure, room))
       return std::string(candidate);
   const std::u32string whole = core::text::decode(shorter.empty() ? text : shorter);
   const std::string dots = ellipsis();
-  if (keep_end) {
-    const std::string kept = widgets::elide_keeping_end(shorter.empty() ? text : shorter, measure, room, dots);
-    if (kept != dots && measure(kept) <= room) return kept;
+  if (apart) {
+    const std::string kept = widgets::cut_apart(shorter.empty() ? text : shorter, beside, measure, room, dots);
+    if (!kept.empty()) return kept;
   }
   const widgets::Cut cut = widgets::cut_right(shorter.empty() ? text : shorter, measure, room, dots);
   if (cut.kept > 0) return cut.head + dots;

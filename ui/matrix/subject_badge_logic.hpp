@@ -41,10 +41,12 @@ using Measure = std::function<int(std::string_view)>;
 // The text that shows in at most `room` pixels: `text`, else `shorter`, else the beginning of
 // `shorter` (or of `text` when `shorter` is empty) with the ellipsis behind it, else its first
 // character alone; empty when not even that fits. The ellipsis is asked for only when it is needed.
-// `keep_end`: the cut keeps what tells the text apart from others that begin alike, as
-// widgets::elide_keeping_end cuts ("…4.A" of "PC4.A"), for a name of a class.
+// `apart`: the cut keeps what tells the text apart from the texts shown beside it (`beside`), its
+// beginning first, as widgets::cut_apart cuts ("CL…" of "CL4.A" beside "PC4.A"), for a name of a
+// class or a teacher's code.
 std::string fit(std::string_view text, std::string_view shorter, int room, const Measure& measure,
-                const std::function<std::string()>& ellipsis, bool keep_end = false);
+                const std::function<std::string()>& ellipsis, bool apart = false,
+                const std::vector<std::string>& beside = {});
 
 // A split half's code without the group tag the grid puts behind it ("Ing(A)" → "Ing"); a text
 // without a tag as it is.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <numeric>
 
 #include "core/base/text.hpp"
@@ -473,6 +474,23 @@ GridModel build_model(const core::SchoolData& data, const std::vector<Ref<core::
   for (std::size_t i : lane_order) offers[i].row = builder.lane_for(offers[i].key, offers[i].covered);
   for (auto& offer : offers)
     if (offer.row) model.badges.insert_or_assign(Cell{*offer.row, offer.day, offer.period_id}, std::move(offer.badge));
+
+  // Each chip's second line reads apart from those of the other chips of its entity's row.
+  std::map<std::string, std::vector<std::string>> row_names;
+  for (const auto& [cell, badge] : model.badges) {
+    if (cell.row < 0 || static_cast<std::size_t>(cell.row) >= model.rows.size()) continue;
+    row_names[model.rows[static_cast<std::size_t>(cell.row)].key].push_back(
+        badge.secondary_short.empty() ? badge.secondary : badge.secondary_short);
+  }
+  for (auto& [key, names] : row_names) {
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+  }
+  for (auto& [cell, badge] : model.badges)
+    if (cell.row >= 0 && static_cast<std::size_t>(cell.row) < model.rows.size())
+      if (const auto names = row_names.find(model.rows[static_cast<std::size_t>(cell.row)].key);
+          names != row_names.end() && names->second.size() > 1)
+        badge.beside = names->second;
 
   // Gap markers.
   if (by_teacher) {

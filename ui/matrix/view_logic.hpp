@@ -72,6 +72,9 @@ struct BadgeSpec {
   std::string secondary_short{};
   // A split class's groups: both on a section's chip, the chip's own on a teacher's or a room's.
   std::vector<std::string> groups{};
+  // The second lines of the other chips of the entity's row (their short forms where they have
+  // one), which this chip's second line, cut, still reads apart from.
+  std::vector<std::string> beside{};
   bool operator==(const BadgeSpec&) const = default;
 };
 

@@ -381,12 +381,10 @@ std::string GridModel::cut(std::string_view text, const std::function<int(std::s
   return core::text::rstrip(cut.head) + ell;
 }
 
-std::string GridModel::cut_name(std::string_view text, const std::function<int(std::string_view)>& measure, int room) {
+std::string GridModel::cut_name(std::string_view text, const std::vector<std::string>& together,
+                                const std::function<int(std::string_view)>& measure, int room) {
   if (fits_whole(text, measure, room)) return std::string(text);
-  const std::string ell = t("format.ellipsis");
-  std::string kept = elide_keeping_end(text, measure, room, ell);
-  if (kept == ell || measure(kept) > room) return {};
-  return kept;
+  return cut_apart(text, together, measure, room, t("format.ellipsis"));
 }
 
 std::string GridModel::two_lines(std::string_view text, const std::function<int(std::string_view)>& measure,
@@ -725,8 +723,15 @@ std::vector<Item> GridModel::draw_items(bool focused) const {
   line({0, 0, 0, bottom});
   line({0, 0, right, 0});
 
+  // The names the week shows, each cut to read apart from the others.
+  std::vector<std::string> names;
   for (const auto& [start, cell] : cells_)
-    if (day_index(start.day) && period_index(start.period)) lesson_items(out, g, start, cell, editing);
+    for (const CellPart& part : cell.parts)
+      if (!part.secondary.empty()) names.push_back(part.secondary);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  for (const auto& [start, cell] : cells_)
+    if (day_index(start.day) && period_index(start.period)) lesson_items(out, g, start, cell, editing, names);
 
   for (std::size_t r = 0; r < periods_.size(); ++r) {
     const core::Period& period = *periods_[r];
@@ -791,7 +796,7 @@ std::vector<Item> GridModel::draw_items(bool focused) const {
 }
 
 void GridModel::lesson_items(std::vector<Item>& out, const Geometry& g, const Slot& start, const GridCell& cell,
-                             bool dimmed) const {
+                             bool dimmed, const std::vector<std::string>& names) const {
   const auto& tokens = TOKENS;
   const Box cell_box = box_of(g.spans, g.label, g.column, *day_index(start.day), *period_index(start.period), cell.rows());
   const int stripe = px(3);
@@ -824,7 +829,7 @@ void GridModel::lesson_items(std::vector<Item>& out, const Geometry& g, const Sl
     if (two_lines && !part.secondary.empty()) {
       out.push_back(text_item(cx, cy - fonts_.linespace(SMALL_BOLD) / 2.0, cut(part.text, bold, room), SMALL_BOLD, ink,
                               "lesson_text"));
-      out.push_back(text_item(cx, cy + fonts_.linespace(SMALL) / 2.0, cut_name(part.secondary, small, room), SMALL, ink,
+      out.push_back(text_item(cx, cy + fonts_.linespace(SMALL) / 2.0, cut_name(part.secondary, names, small, room), SMALL, ink,
                               "lesson_text"));
     } else {
       const std::string whole = part.secondary.empty()

@@ -229,9 +229,11 @@ class GridModel {
   std::string period_text(const core::Period& period) const;
   // The text cut to `room` pixels with the ellipsis, one code point at a time.
   static std::string cut(std::string_view text, const std::function<int(std::string_view)>& measure, int room);
-  // A name (a class's, a teacher's) cut to `room` pixels keeping what tells it from the names that
-  // begin alike (elide_keeping_end: "8th G… A"); empty when not even a letter fits.
-  static std::string cut_name(std::string_view text, const std::function<int(std::string_view)>& measure, int room);
+  // A name (a class's, a teacher's) cut to `room` pixels so that it reads apart from the other
+  // names the week shows (`together`), its beginning kept first (cut_apart: "5.º B…" beside
+  // "5.º P…"); empty when not even a letter fits.
+  static std::string cut_name(std::string_view text, const std::vector<std::string>& together,
+                              const std::function<int(std::string_view)>& measure, int room);
   // The text whole when it fits `room`, else on two lines broken at a space (the second cut to
   // `room` if need be); cut on one line when its first word alone is too wide.
   static std::string two_lines(std::string_view text, const std::function<int(std::string_view)>& measure, int room);
@@ -293,8 +295,9 @@ class GridModel {
   std::optional<Box> drawn_box(const Geometry& g, const Slot& start) const;
   void redraw() const;
   void report_change();
-  void lesson_items(std::vector<Item>& out, const Geometry& g, const Slot& start, const GridCell& cell,
-                    bool dimmed) const;
+  // `names`: the second lines of every lesson the week shows, which each cut name reads apart from.
+  void lesson_items(std::vector<Item>& out, const Geometry& g, const Slot& start, const GridCell& cell, bool dimmed,
+                    const std::vector<std::string>& names) const;
   void glow_items(std::vector<Item>& out, const Geometry& g, const Slot& start, const std::set<int>& parts) const;
   std::optional<std::size_t> period_index(const std::string& id) const;
   std::optional<std::size_t> day_index(const std::string& day) const;

@@ -375,4 +375,98 @@ std::vector<std::string> path_lines(std::string_view path, const Measure& measur
   return lines_of(parts_after(path, "/\\"), measure, width);
 }
 
+namespace {
+
+// Whether `c` joins the character before it rather than starting one of its own.
+bool joins_before(char32_t c) {
+  return core::text::combining_class(c) != 0 || (c >= 0x0300 && c <= 0x036F) || (c >= 0xFE00 && c <= 0xFE0F) ||
+         (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) || c == 0x20E3 || c == 0x200D;
+}
+
+bool regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+std::string joined(const std::vector<std::string>& parts, std::size_t from, std::size_t to) {
+  std::string out;
+  for (std::size_t i = from; i < to; ++i) out += parts[i];
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> graphemes(std::string_view text) {
+  std::vector<std::string> out;
+  const std::u32string points = core::text::decode(text);
+  bool after_joiner = false;
+  bool open_flag = false;
+  for (const char32_t c : points) {
+    const bool joins = !out.empty() && (after_joiner || joins_before(c) || (open_flag && regional_indicator(c)));
+    if (joins) {
+      out.back() += core::text::encode(c);
+      open_flag = false;
+    } else {
+      out.push_back(core::text::encode(c));
+      open_flag = regional_indicator(c);
+    }
+    after_joiner = c == 0x200D;
+  }
+  return out;
+}
+
+std::string cut_apart(std::string_view text, const std::vector<std::string>& together, const Measure& measure,
+                      int width, std::string_view ellipsis) {
+  if (fits_whole(text, measure, width)) return std::string(text);
+  const std::vector<std::string> parts = graphemes(text);
+  const std::size_t n = parts.size();
+  std::vector<std::string_view> others;
+  for (const std::string& other : together)
+    if (other != text) others.emplace_back(other);
+  // The cut that keeps `head` characters before the ellipsis and `tail` after it.
+  const auto shown = [&](std::size_t head, std::size_t tail) {
+    return core::text::rstrip(joined(parts, 0, head)) + std::string(ellipsis) + joined(parts, n - tail, n);
+  };
+  const auto fits = [&](std::size_t head, std::size_t tail) { return measure(shown(head, tail)) <= width; };
+  // Whether another text reads as the cut: it begins as the cut's beginning and ends as its end.
+  const auto apart = [&](std::size_t head, std::size_t tail) {
+    const std::string begins = core::text::rstrip(joined(parts, 0, head));
+    const std::string ends = joined(parts, n - tail, n);
+    return std::none_of(others.begin(), others.end(), [&](std::string_view o) {
+      return o.size() >= begins.size() + ends.size() && o.starts_with(begins) && o.ends_with(ends);
+    });
+  };
+  std::optional<std::string> plain;
+  for (std::size_t tail = 0; tail < n; ++tail) {
+    if (!fits(0, tail)) break;
+    const std::size_t head = longest_fitting(n - 1 - tail, [&](std::size_t k) { return fits(k, tail); });
+    // The beginning names the level or the grade: a cut keeps at least its first character.
+    if (head == 0) break;
+    if (tail == 0) plain = shown(head, 0);
+    if (!apart(head, tail)) continue;
+    // An end that is most of a last word takes the rest of it and the blank before it ("8th G… A"),
+    // where that still fits with a beginning and tells the text apart.
+    const auto blank_at = [&](std::size_t from_end) {
+      return core::text::is_space(core::text::decode(parts[n - 1 - from_end]).front());
+    };
+    std::size_t word = tail;
+    while (word < n && word < tail + 3 && !blank_at(word)) ++word;
+    if (tail > 0 && word + 1 < n && blank_at(word)) {
+      const std::size_t blank = word + 1;
+      if (fits(1, blank)) {
+        const std::size_t longer = longest_fitting(n - 1 - blank, [&](std::size_t k) { return fits(k, blank); });
+        if (longer >= 1 && apart(longer, blank)) return shown(longer, blank);
+      }
+    }
+    return shown(head, tail);
+  }
+  return plain.value_or(std::string());
+}
+
+std::vector<std::string> cut_apart(const std::vector<std::string>& texts, const std::vector<int>& widths,
+                                   const Measure& measure, std::string_view ellipsis) {
+  std::vector<std::string> out;
+  out.reserve(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    out.push_back(cut_apart(texts[i], texts, measure, i < widths.size() ? widths[i] : 0, ellipsis));
+  return out;
+}
+
 }  // namespace ui::widgets

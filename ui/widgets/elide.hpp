@@ -55,6 +55,27 @@ std::string elide_right(std::string_view text, const Measure& measure, int width
 // elide_left does ("…4.A").
 std::string elide_keeping_end(std::string_view text, const Measure& measure, int width, std::string_view ellipsis);
 
+// The characters of a text as a reader counts them: each code point with the marks that join it
+// (combining accents, variation selectors, skin tones, the parts of an emoji joined by a zero
+// width joiner, a flag's two letters), as UTF-8.
+std::vector<std::string> graphemes(std::string_view text);
+
+// Shortens a text shown beside others in one place (a grid's row, a cell, a week's panel) so that
+// it reads apart from every other text there: the text itself when it fits in `width`; else the
+// longest beginning (the part that names a level or a grade: "CL", "4.º Bach", "11th") with the
+// ellipsis behind it, that no other text of `together` begins with; where they all begin alike
+// that far, as few of its last characters after the ellipsis as tell it apart ("CL…A" beside
+// "CL4.B"), the beginning as long as still fits. Cut between characters (graphemes), never
+// inside one. Where no cut that fits tells it apart, the plain cut of its end (as elide_right,
+// white space before the ellipsis removed); empty where not even a character and the ellipsis fit.
+// Texts of `together` equal to `text` (the same name shown again) do not count.
+std::string cut_apart(std::string_view text, const std::vector<std::string>& together, const Measure& measure,
+                      int width, std::string_view ellipsis);
+
+// Each of `texts` cut to its own width (`widths`, one each) by cut_apart among all of them.
+std::vector<std::string> cut_apart(const std::vector<std::string>& texts, const std::vector<int>& widths,
+                                   const Measure& measure, std::string_view ellipsis);
+
 // The text itself when it holds at most `count` code points, else its first `count` (trailing
 // white space removed) and `ellipsis`; only those are read. For a place whose width is not known
 // yet, where no text longer than any width shows would be laid out whole.

@@ -273,19 +273,24 @@ TEST_F(SubjectBadgeTest, SecondLinesFitTheChipInItsFont) {
   EXPECT_EQ(cut.substr(cut.size() - std::string("…").size()), "…");
   EXPECT_EQ(BadgePainter::fit(name, "", 0), "");
 
-  // Classes whose codes begin alike, in a room too narrow for the codes: cut so that they stay
-  // apart, never to the beginning they share ("PC…").
-  const std::vector<std::pair<std::string, std::string>> classes{
-      {"4th Accounting A", "PC4.A"}, {"4th Accounting B", "PC4.B"}, {"5th Accounting A", "PC5.A"}};
-  const int narrow = font.measure("PC4.A") - 2;
+  // Classes whose codes begin alike, or end alike, shown beside each other in a room too narrow
+  // for the codes: cut so that they stay apart, never to the beginning they share ("PC…") nor to
+  // the end ("…4.A"), each keeping its first letter.
+  const std::vector<std::pair<std::string, std::string>> classes{{"4th Accounting A", "PC4.A"},
+                                                                 {"4th Accounting B", "PC4.B"},
+                                                                 {"5th Accounting A", "PC5.A"},
+                                                                 {"4th Sciences A", "CL4.A"}};
+  std::vector<std::string> codes;
+  for (const auto& [grade, code] : classes) codes.push_back(code);
+  const int narrow = font.measure("PC4.A") - 1;
   std::set<std::string> shown;
   for (const auto& [grade, code] : classes) {
-    const std::string cut = BadgePainter::fit(grade, code, narrow, "badge_small", true);
+    const std::string cut = BadgePainter::fit(grade, code, narrow, "badge_small", true, codes);
     EXPECT_LE(font.measure(cut), narrow) << cut;
-    EXPECT_TRUE(cut.ends_with(code.substr(code.size() - 3))) << cut;
+    EXPECT_EQ(cut.substr(0, 1), code.substr(0, 1)) << cut;
     shown.insert(cut);
   }
-  EXPECT_EQ(shown.size(), classes.size());
+  EXPECT_EQ(shown.size(), classes.size()) << ::testing::PrintToString(shown);
 }
 
 }  // namespace subject_badge_test

@@ -913,23 +913,38 @@ TEST_F(AvailabilityGridModel, TooWideTextsTakeTheirShortFormTwoLinesOrTheTip) {
   }
 }
 
-// The second lines of a room's week (the classes) too wide for their cells: cut keeping the
-// class's own part, so that the classes of one grade stay apart ("8th G… A", not "8th…").
-TEST_F(AvailabilityGridModel, ClassNamesCutKeepTheirSection) {
-  Recorder r;
-  GridModel g = make(r, {.per_point = 10});
-  const std::vector<std::string> classes{"8th Grade A", "8th Grade B", "11th Grade A"};
-  Cells cells;
-  for (std::size_t i = 0; i < classes.size(); ++i)
-    cells.insert_or_assign(s(WEEK[i].c_str(), "P1"), GridCell{{{"PE", classes[i], "#22C55E"}}});
-  g.set_data(WEEK, six_and_two(), {}, {}, cells);
-  // Day columns of 92 pixels, rows high enough for two lines: a text's room 85.
-  g.size.width = g.label_width() + 1 + 5 * 92;
-  g.size.height = 300;
-  std::vector<std::string> shown;
-  for (const Item& i : with_tag(g.draw_items(false), "lesson_text"))
-    if (i.font == "small") shown.push_back(i.option("-text"));
-  EXPECT_EQ(shown, (std::vector<std::string>{"8th G\u2026 A", "8th G\u2026 B", "11th\u2026 A"}));
+// The second lines of a room's week (the classes) too wide for their cells: cut so that the
+// classes the week shows stay apart, their beginning kept first: the classes of one grade by their
+// section ("8th G… A"), classes whose names end alike, side by side in one cell, by their grade or
+// their programme ("5.º B…" beside "5.º P…", "10.…" beside "11.…").
+TEST_F(AvailabilityGridModel, ClassNamesCutReadApart) {
+  const struct {
+    std::vector<std::vector<std::string>> cells;  // the classes of each cell, one cell a day
+    int column;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {{{"8th Grade A"}, {"8th Grade B"}, {"11th Grade A"}}, 92, {"8th G\u2026 A", "8th G\u2026 B", "11th Gr\u2026"}},
+      {{{"5.\u00ba Bach. A", "5.\u00ba Per. A"}}, 140, {"5.\u00ba B\u2026", "5.\u00ba P\u2026"}},
+      {{{"10.\u00ba A"}, {"11.\u00ba A"}}, 52, {"10.\u2026", "11.\u2026"}},
+  };
+  for (const auto& c : cases) {
+    Recorder r;
+    GridModel g = make(r, {.per_point = 10});
+    Cells cells;
+    for (std::size_t i = 0; i < c.cells.size(); ++i) {
+      GridCell cell;
+      for (const std::string& name : c.cells[i]) cell.parts.push_back({"PE", name, "#22C55E"});
+      cells.insert_or_assign(s(WEEK[i].c_str(), "P1"), cell);
+    }
+    g.set_data(WEEK, six_and_two(), {}, {}, cells);
+    // Day columns of `column` pixels, rows high enough for two lines.
+    g.size.width = g.label_width() + 1 + 5 * c.column;
+    g.size.height = 300;
+    std::vector<std::string> shown;
+    for (const Item& i : with_tag(g.draw_items(false), "lesson_text"))
+      if (i.font == "small") shown.push_back(i.option("-text"));
+    EXPECT_EQ(shown, c.shown) << c.cells.front().front();
+  }
 }
 
 TEST_F(AvailabilityGridModel, DegenerateSpansAndSizesDrawCleanly) {

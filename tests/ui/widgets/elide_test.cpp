@@ -290,3 +290,105 @@ TEST(WrapLines, BreaksBetweenWordsAndCutsOnlyTheLastLineOfATextThatNeedsMore) {
 }
 
 }  // namespace elide_test
+
+namespace elide_apart_test {
+
+using namespace ui::widgets;
+
+// Ten pixels a character as a reader counts them (an accent with its letter, an emoji whole).
+int ten_per_grapheme(std::string_view s) { return static_cast<int>(graphemes(s).size()) * 10; }
+
+// Texts shown together are cut so that those that differ still read apart, keeping their
+// beginning (the level's or grade's part) first and as few of their last characters as tell them
+// apart; the same name shown again does not count; where nothing that fits tells them apart, the
+// plain cut of the end; nothing where not even a character fits.
+TEST(ElideApart, TextsShownTogetherReadApartAfterTheCut) {
+  const struct {
+    std::vector<std::string> texts;
+    int width;
+    std::vector<std::string> shown;
+  } cases[] = {
+      // Whole where they fit.
+      {{"CL4.A", "PC4.A"}, 50, {"CL4.A", "PC4.A"}},
+      // Alike at the end: the beginnings tell them apart.
+      {{"CL4.A", "PC4.A"}, 40, {"CL4\u2026", "PC4\u2026"}},
+      {{"CL4.A", "PC4.A"}, 30, {"CL\u2026", "PC\u2026"}},
+      {{"5.\u00ba Bach. A", "5.\u00ba Per. A"}, 60, {"5.\u00ba B\u2026", "5.\u00ba P\u2026"}},
+      {{"10.\u00ba A", "11.\u00ba A"}, 40, {"10.\u2026", "11.\u2026"}},
+      {{"11th Sci. A", "11th Acc. A"}, 70, {"11th S\u2026", "11th A\u2026"}},
+      // Alike at the start: the last characters that differ come after the ellipsis.
+      {{"CL4.A", "CL4.B"}, 40, {"CL\u2026A", "CL\u2026B"}},
+      {{"4.\u00ba Bach. A", "4.\u00ba Bach. B", "4.\u00ba Per. A"}, 70,
+       {"4.\u00ba B\u2026A", "4.\u00ba\u2026 B", "4.\u00ba Pe\u2026"}},
+      // The same name twice, and one text alone: cut at the end.
+      {{"CL4.A", "CL4.A", "PC4.A"}, 30, {"CL\u2026", "CL\u2026", "PC\u2026"}},
+      {{"Kinder A"}, 50, {"Kind\u2026"}},
+      // A last word kept whole with its blank where it fits; where only the end tells them apart,
+      // the end; nothing that fits tells them apart: the plain cut.
+      {{"8th Grade A", "8th Grade B"}, 80, {"8th G\u2026 A", "8th G\u2026 B"}},
+      {{"11th Sci. A", "11th Acc. A"}, 60, {"1\u2026i. A", "1\u2026c. A"}},
+      {{"11th Sci. A", "11th Acc. A"}, 50, {"11th\u2026", "11th\u2026"}},
+      // No room for a character and the ellipsis, or for nothing at all.
+      {{"CL4.A", "PC4.A"}, 10, {"", ""}},
+      {{"CL4.A"}, 0, {""}},
+      // Accents and emoji count as one character each and are never cut inside.
+      {{"Se\u0301ptimo A", "Se\u0301ptimo B"}, 50, {"Se\u0301\u2026 A", "Se\u0301\u2026 B"}},
+      {{"\U0001F469\u200D\U0001F3EB Ana", "\U0001F469\u200D\U0001F3EB Luz"}, 30,
+       {"\U0001F469\u200D\U0001F3EB\u2026a", "\U0001F469\u200D\U0001F3EB\u2026z"}},
+      {{"\U0001F1EC\U0001F1F9\U0001F1EC\U0001F1F9\U0001F1EC\U0001F1F9"}, 20, {"\U0001F1EC\U0001F1F9\u2026"}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<int> widths(c.texts.size(), c.width);
+    const std::vector<std::string> shown = cut_apart(c.texts, widths, ten_per_grapheme, "\u2026");
+    EXPECT_EQ(shown, c.shown) << c.texts.front() << " at " << c.width;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_LE(ten_per_grapheme(shown[i]), c.width) << shown[i];
+    }
+  }
+}
+
+// Over random names made of a few alike parts, at random widths: every cut fits its width and two
+// different names never show alike where a cut that tells them apart exists (checked by trying
+// every beginning, of at least a character, and end of each name).
+TEST(ElideApart, DifferentNamesNeverReadAlikeWhereACutCanTellThemApart) {
+  std::mt19937 rng(20261229);
+  const std::vector<std::string> pieces{"4", "5", "\u00ba", ".", " ", "A", "B", "Bach", "Per", "CL", "PC", "\u00e9"};
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> texts;
+    const int count = 2 + static_cast<int>(rng() % 4);
+    for (int i = 0; i < count; ++i) {
+      std::string text;
+      const int length = 2 + static_cast<int>(rng() % 5);
+      for (int k = 0; k < length; ++k) text += pieces[rng() % pieces.size()];
+      texts.push_back(text);
+    }
+    std::vector<int> widths;
+    for (int i = 0; i < count; ++i) widths.push_back(static_cast<int>(rng() % 90));
+    const std::vector<std::string> shown = cut_apart(texts, widths, ten_per_grapheme, "\u2026");
+    for (int i = 0; i < count; ++i) {
+      EXPECT_LE(ten_per_grapheme(shown[i]), std::max(widths[i], 0)) << shown[i];
+      if (shown[i] == texts[i] || shown[i].empty()) continue;
+      for (int j = 0; j < count; ++j) {
+        if (texts[i] == texts[j] || shown[i] != shown[j]) continue;
+        // Alike only where no beginning and end of name i that fit its width leave out name j.
+        const std::vector<std::string> g = graphemes(texts[i]);
+        bool could = false;
+        for (std::size_t tail = 0; tail < g.size() && !could; ++tail)
+          for (std::size_t head = 1; head + tail < g.size() && !could; ++head) {
+            std::string begins, ends;
+            for (std::size_t k = 0; k < head; ++k) begins += g[k];
+            for (std::size_t k = g.size() - tail; k < g.size(); ++k) ends += g[k];
+            begins = core::text::rstrip(begins);
+            if (ten_per_grapheme(begins + "\u2026" + ends) > widths[i]) continue;
+            could = std::none_of(texts.begin(), texts.end(), [&](const std::string& o) {
+              return o != texts[i] && o.size() >= begins.size() + ends.size() && o.starts_with(begins) &&
+                     o.ends_with(ends);
+            });
+          }
+        EXPECT_FALSE(could) << texts[i] << " and " << texts[j] << " both show " << shown[i];
+      }
+    }
+  }
+}
+
+}  // namespace elide_apart_test

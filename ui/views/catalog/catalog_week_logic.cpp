@@ -121,6 +121,12 @@ ag::Cells grid_cells(const core::SchoolData* data, const Week& week, std::string
 std::string grade_whole(const core::SchoolData* data, const std::string& section_id, const Translate& t) {
   const core::Section* section = find_section(data, section_id);
   if (!section) return section_id;
+  // The short label the week's cells show, where it is not the id, so that a cell's name cut
+  // short is whole here.
+  const std::string label = core::short_names::label(*section);
+  if (label != section->id)
+    return t("availability.grade_whole_named",
+             {{"grade", section->grade_name}, {"section", section->section}, {"label", label}, {"id", section->id}});
   return t("availability.grade_whole",
            {{"grade", section->grade_name}, {"section", section->section}, {"id", section->id}});
 }

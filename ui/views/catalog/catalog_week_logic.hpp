@@ -54,8 +54,9 @@ ag::Cells grid_cells(const core::SchoolData* data, const Week& week, std::string
 
 // ---- describing a cell --------------------------------------------------------------------------
 
-// The long name of a grade section: "availability.grade_whole" {grade, section, id}; the id itself
-// when no section has it.
+// The long name of a grade section: "availability.grade_whole" {grade, section, id}, or where its
+// short label is not its id "availability.grade_whole_named" {grade, section, label, id}; the id
+// itself when no section has it.
 std::string grade_whole(const core::SchoolData* data, const std::string& section_id,
                         const Translate& t = interface_texts());
 

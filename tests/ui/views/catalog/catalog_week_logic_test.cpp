@@ -67,7 +67,8 @@ ew::Occupant group(ew::Occupant o, int number, const char* label) {
   return o;
 }
 
-const std::string WHOLE_A = "<availability.grade_whole grade=First section=A id=A>";
+// Section A has a short label ("1A") of its own: the description names it beside the id.
+const std::string WHOLE_A = "<availability.grade_whole_named grade=First section=A label=1A id=A>";
 std::string number(int n) { return "<school_day.short number=" + std::to_string(n) + ">"; }
 std::string when(const char* day, const std::string& first, const char* start, const char* end) {
   return std::string("<catalog.week.when day=<day_header.") + day + "> first=" + first + " last=" + first +
