@@ -165,11 +165,12 @@ void ScrollFrame::on_wheel(const tk::Event& e) {
     return;
   }
   if (!under) return;
-  // The innermost scroll frame or routed area that holds the widget decides.
+  // The innermost scroll frame or routed area that holds the widget decides; a scroll frame whose
+  // content fits (no bar) leaves the wheel to the area around it.
   ScrollFrame* frame = nullptr;
   const std::function<void(int)>* area = nullptr;
   for (std::string path = under->path(); !frame && !area;) {
-    if (auto it = registry().find(path); it != registry().end()) frame = it->second;
+    if (auto it = registry().find(path); it != registry().end() && it->second->bar_shown()) frame = it->second;
     if (auto it = areas().find(path); !frame && it != areas().end()) area = &it->second;
     const auto dot = path.rfind('.');
     if (dot == 0 || dot == std::string::npos) break;

@@ -205,6 +205,7 @@ class CatalogView : public tk::Object, public Translatable {
   const tk::Widget& preset_frame() const { return _preset_buttons; }
   const core::OrderedMap<std::string, tk::Widget>& preset_buttons() const { return preset_buttons_; }
   const tk::Widget& detail_label() const { return _detail; }
+  const widgets::ScrollFrame* detail_scroll() const { return detail_scroll_.get(); }
   using Week = std::map<core::entity_week::Slot, std::vector<core::entity_week::Occupant>>;
   const Week& week() const { return _week; }
 
@@ -331,6 +332,8 @@ class CatalogView : public tk::Object, public Translatable {
   void _show_cell_detail(const std::optional<widgets::availability_grid::Slot>& slot);
   std::string describe_cell(const widgets::availability_grid::Slot& slot);
   void _wrap_detail(const tk::Event& event);
+  // Shows `text` in `color` in the detail under the week, scrolled to its start.
+  void _set_detail(const std::string& text, const std::string& color);
   void _fit_detail(int width);
   bool apply_preset(const std::string& preset);
   bool show_in_matrix();
@@ -482,6 +485,8 @@ class CatalogView : public tk::Object, public Translatable {
   tk::Widget _blocked, empty_add_, _form, _main, _more, extra_;
   // Holds the form: it scrolls where the window is too short for the fields and the week grid.
   std::shared_ptr<widgets::ScrollFrame> form_scroll_;
+  // The detail line's lines under the week: DETAIL_LINES high, scrolled where a cell holds more.
+  std::shared_ptr<widgets::ScrollFrame> detail_scroll_;
   std::shared_ptr<widgets::Segmented> tab_switch_;
   std::shared_ptr<widgets::Segmented> mode_switch_, names_choice_;
   tk::Widget week_header_, week_title_, week_foot_, matrix_button_, export_button_, _detail_buttons, _preset_buttons,

@@ -199,10 +199,16 @@ void CatalogView::_build_week(int first_row) {
     preset_buttons_.insert_or_assign(name, button);
     ++i;
   }
-  _detail = theme::make_label(week_foot_, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface},
-                              {{"-anchor", "nw"}, {"-justify", "left"}, {"-height", catalog::DETAIL_LINES},
-                               {"-wraplength", px(380)}});
-  _detail.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
+  // The detail keeps the room of DETAIL_LINES lines; a cell that holds more lessons than that
+  // (its "+N" among them) is read by scrolling, with the wheel or the bar.
+  detail_scroll_ = tk::make<widgets::ScrollFrame>(week_foot_, TOKENS.surface);
+  detail_scroll_->widget().pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
+  // It asks for no width of its own: the foot gives it what the buttons leave.
+  detail_scroll_->canvas().configure(
+      {{"-height", catalog::DETAIL_LINES * theme::font("small").metrics().linespace}, {"-width", 1}});
+  _detail = theme::make_label(detail_scroll_->body(), {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface},
+                              {{"-anchor", "nw"}, {"-justify", "left"}, {"-wraplength", px(380)}});
+  _detail.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .anchor = "nw"});
   week_foot_.bind("<Configure>", [this](const tk::Event& event) { _wrap_detail(event); });
 }
 

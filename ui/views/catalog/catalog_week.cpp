@@ -144,23 +144,34 @@ void CatalogView::_show_cell_detail(const std::optional<ag::Slot>& slot) {
     const tk::Widget& hidden = editing ? _detail_buttons : _preset_buttons;
     if (!shown.managed()) {
       hidden.pack_forget();
-      shown.pack({.side = tk::Side::Right, .padx = {px(8), 0}, .anchor = "n", .before = &_detail});
+      shown.pack({.side = tk::Side::Right, .padx = {px(8), 0}, .anchor = "n", .before = &detail_scroll_->widget()});
       _fit_detail(week_foot_.width());
     }
   }
   if (editing) {
-    _detail.configure({{"-text", t("availability.legend")}, {"-fg", TOKENS.text_muted}});
+    _set_detail(t("availability.legend"), TOKENS.text_muted);
     matrix_button_.set_state("disabled");
     return;
   }
   if (!slot) {
-    _detail.configure({{"-text", idle_detail()}, {"-fg", TOKENS.text_muted}});
+    _set_detail(idle_detail(), TOKENS.text_muted);
     matrix_button_.set_state("disabled");
     return;
   }
-  _detail.configure({{"-text", describe_cell(*slot)}, {"-fg", TOKENS.text}});
+  _set_detail(describe_cell(*slot), TOKENS.text);
   auto lessons = _week.find(core::entity_week::Slot{slot->day, slot->period});
   matrix_button_.set_state(lessons != _week.end() && !lessons->second.empty() ? "normal" : "disabled");
+}
+
+void CatalogView::_set_detail(const std::string& text, const std::string& color) {
+  if (_detail.cget_str("-text") == text && _detail.cget_str("-fg") == color) return;
+  _detail.configure({{"-text", text}, {"-fg", color}});
+  // A new text is read from its first line.
+  if (detail_scroll_) {
+    detail_scroll_->new_content();
+    detail_scroll_->refresh();
+    detail_scroll_->canvas().call("yview", {"moveto", 0});
+  }
 }
 
 void CatalogView::_wrap_detail(const tk::Event& event) { _fit_detail(event.width); }
@@ -168,6 +179,8 @@ void CatalogView::_wrap_detail(const tk::Event& event) { _fit_detail(event.width
 void CatalogView::_fit_detail(int width) {
   int frame = 0;
   if (!s_.WEEK_ONLY) frame = (_preset_buttons.managed() ? _preset_buttons : _detail_buttons).reqwidth();
+  // The detail's bar, where its lines need it, stands at their right.
+  frame += px(widgets::FlatScrollbar::THICKNESS);
   const int current = static_cast<int>(_detail.cget("-wraplength").to_int());
   if (const std::optional<int> wrap = cw::detail_wrap(width, frame, current, palette::scale()))
     _detail.configure("-wraplength", *wrap);

@@ -27,6 +27,8 @@
 #include "ui/views/catalog/catalog_base.hpp"
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/segmented.hpp"
+#include "ui/widgets/flat_scrollbar.hpp"
+#include "ui/widgets/scroll_frame.hpp"
 
 namespace catalog_week_test {
 
@@ -343,6 +345,45 @@ TEST_F(CatalogWeekTest, PresetsUndoAndTheEditKeys) {
   EXPECT_TRUE(screen->undo());
 }
 
+// A cell whose description needs more lines than the detail's room (a long reason here, as a
+// period of several lessons at once): every line is there to read, by the wheel or the bar, and
+// the next cell's description starts at its first line.
+TEST_F(CatalogWeekTest, ADetailLongerThanItsRoomScrolls) {
+  std::string reason;
+  for (int i = 1; i <= 24; ++i) reason += "Meeting with the parents of class " + std::to_string(i) + ". ";
+  reason.pop_back();
+  open_school({.tweak = [&reason](workbook_fixture::Book& b) {
+    two_blocked_slots(b);
+    b.row("availability", 3, {{"entity_type", S("Teacher")}, {"entity_id", S("T1")}, {"day", S("Tue")},
+                              {"period_id", S("P1")}, {"reason", S(reason.c_str())}});
+  }});
+  auto screen = make(teachers());
+  ASSERT_EQ(screen->selected_id, "T1");
+  ui::widgets::AvailabilityGrid& grid = *screen->availability_grid();
+  const tk::Widget& detail = screen->detail_label();
+  grid.select(ag::Slot{"tue", "P1"});
+  in().update();
+  ASSERT_NE(detail.cget_str("-text").find(reason), std::string::npos);
+  const ui::widgets::ScrollFrame* scroll = screen->detail_scroll();
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_TRUE(gui_test::pump_until([&] { return scroll->bar_shown(); })) << "the long detail shows no bar";
+  // The label shows each of its lines whole: none is cut off by a height of its own.
+  EXPECT_GE(detail.height(), detail.reqheight());
+  EXPECT_GT(detail.reqheight(), scroll->canvas().height());
+  // The wheel over the detail scrolls it toward its end.
+  const auto top_of_view = [&] { return scroll->canvas().call("canvasy", {0}).to_double(); };
+  EXPECT_EQ(top_of_view(), 0.0);
+  const int x = detail.width() / 2, y = 4;
+  detail.event_generate("<Button-5>", {.x = x, .y = y, .x_root = detail.rootx() + x, .y_root = detail.rooty() + y});
+  in().update();
+  EXPECT_GT(top_of_view(), 0.0);
+  // Another cell: its description from the start, no bar where it fits.
+  grid.select(ag::Slot{"mon", "P2"});
+  in().update();
+  EXPECT_EQ(top_of_view(), 0.0);
+  EXPECT_TRUE(gui_test::pump_until([&] { return !scroll->bar_shown(); }));
+}
+
 TEST_F(CatalogWeekTest, DetailLineButtonsAndNames) {
   open_school({.grid = {{"L1#1", "mon", "P1", "R1"}, {"L3#1", "tue", "P2", "R1"}}, .tweak = double_lesson});
   ASSERT_EQ(project.placements().size(), 2u);
@@ -356,10 +397,10 @@ TEST_F(CatalogWeekTest, DetailLineButtonsAndNames) {
   EXPECT_EQ(detail.cget_str("-text"), core::i18n::t("catalog.week.select_hint"));
   EXPECT_TRUE(screen->matrix_button().instate("disabled"));
   EXPECT_FALSE(screen->export_button().instate("disabled"));
-  // The wrap follows the row, less the buttons' frame and the gap.
+  // The wrap follows the row, less the buttons' frame, the room of the detail's bar and the gap.
   const int row = screen->week_foot().width();
-  EXPECT_EQ(detail.cget("-wraplength").to_int(),
-            row - screen->detail_buttons().reqwidth() - ui::theme::px(12));
+  const int bar = ui::theme::px(ui::widgets::FlatScrollbar::THICKNESS);
+  EXPECT_EQ(detail.cget("-wraplength").to_int(), row - screen->detail_buttons().reqwidth() - bar - ui::theme::px(12));
 
   // The second period of the two-period lesson: the lesson's start is selected and described.
   grid.select(ag::Slot{"tue", "P3"});
@@ -398,7 +439,7 @@ TEST_F(CatalogWeekTest, DetailLineButtonsAndNames) {
   EXPECT_EQ(detail.cget_str("-fg"), ui::theme::TOKENS.text_muted);
   EXPECT_TRUE(screen->matrix_button().instate("disabled"));
   EXPECT_EQ(detail.cget("-wraplength").to_int(),
-            screen->week_foot().width() - screen->preset_frame().reqwidth() - ui::theme::px(12));
+            screen->week_foot().width() - screen->preset_frame().reqwidth() - bar - ui::theme::px(12));
   // View again: the selected lesson's description.
   screen->mode_switch()->invoke(std::string(ag::VIEW));
   in().update();
