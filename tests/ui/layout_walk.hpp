@@ -8,7 +8,8 @@
 // than its view), a wrapped text broken inside a word, texts over one another anywhere in a window (what a placed overlay holds may lie
 // over the area it is placed on, never over a table's headings), a window off the work area of the
 // monitors, a chip's text outside its chip or cut to one letter, texts drawn over one another on a
-// canvas, texts of a canvas cut to a beginning several of them share ("PC…"), a problem (a text in
+// canvas, texts of one row of a canvas cut alike that stand for different names by the canvas's tip
+// ("…4.A" of "CL4.A" and "PC4.A"), a problem (a text in
 // an error's or a warning's colour) cut with an ellipsis whatever its tip, and a menu entry the
 // program cut where the screen had room for more of it; and, told the places of a screen's states,
 // the widgets that move between them. Each problem reads "what: widget path: text (the sizes)".
@@ -629,16 +630,102 @@ inline std::vector<std::string> overlapping_canvas_texts(const ui::tk::Canvas& c
   return out;
 }
 
-// Every text a canvas shows cut to its beginning ("PC…") on more than one item: what tells the
-// names apart (a class's section, a teacher's code) is cut off, and the items read alike whatever
-// they name. As "canvas path: shown (N texts)".
-inline std::vector<std::string> shared_prefix_cuts(const ui::tk::Canvas& canvas) {
-  std::map<std::string, int> cut;
+// The name a tip gives for a text cut with an ellipsis: the shortest run of whole words of one of
+// its lines that begins with the part before the ellipsis and ends with the part after it ("CL4.A"
+// of "Lit — 4.º Bach. A (CL4.A)" for "CL…" or "…4.A", "5.º Bach." for "5.º B…"). Words part at
+// blanks, brackets, commas and line ends. Nothing when no line holds the parts in that order.
+inline std::optional<std::string> name_in_tip(const std::string& tip, const std::string& shown) {
+  std::string head, tail;
+  if (shown.starts_with(ELLIPSIS)) {
+    tail = shown.substr(ELLIPSIS.size());
+  } else if (shown.ends_with(ELLIPSIS)) {
+    head = shown.substr(0, shown.size() - ELLIPSIS.size());
+  } else if (const auto at = inside_cut(shown)) {
+    head = shown.substr(0, *at);
+    tail = shown.substr(*at + ELLIPSIS.size());
+  } else {
+    return std::nullopt;
+  }
+  while (!head.empty() && head.back() == ' ') head.pop_back();
+  while (!tail.empty() && tail.front() == ' ') tail.erase(0, 1);
+  if (head.empty() && tail.empty()) return std::nullopt;
+  const auto parts = [](char c) { return std::string_view(" \t\n()[],;").find(c) != std::string_view::npos; };
+  std::optional<std::string> best;
+  std::stringstream lines(tip);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string& first = head.empty() ? tail : head;
+    for (std::size_t at = line.find(first); at != std::string::npos; at = line.find(first, at + 1)) {
+      std::size_t from = at;
+      while (from > 0 && !parts(line[from - 1])) --from;
+      std::size_t to = at + first.size();
+      if (!head.empty() && !tail.empty()) {
+        const std::size_t found = line.find(tail, to);
+        if (found == std::string::npos) continue;
+        to = found + tail.size();
+      }
+      while (to < line.size() && !parts(line[to])) ++to;
+      // A name cut at its start keeps its end: the run ends where the kept end does.
+      if (head.empty() && to != at + tail.size()) continue;
+      std::string name = line.substr(from, to - from);
+      if (!best || name.size() < best->size()) best = std::move(name);
+    }
+  }
+  return best;
+}
+
+// Every text a canvas shows cut with an ellipsis (at its end, its start or in its middle) that
+// reads as another cut text of the same row of the canvas (boxes that share more than half the
+// height of the lower) though the two stand for different names: what tells the names apart (a
+// class's level or grade, its section) is cut off. What each stands for is read from the tip the
+// canvas's own pointer motion schedules over the text (name_in_tip); a cut text shown more than
+// once whose tip does not hold it is named too, and on a canvas without a tip every cut text shown
+// more than once. As "canvas path: "shown" stands for "a" and "b"", "canvas path: "shown" (the tip
+// reads "...")" or "canvas path: shown (N texts cut to it)".
+inline std::vector<std::string> canvas_cuts_alike(const ui::tk::Canvas& canvas) {
+  std::map<std::string, std::vector<std::array<long long, 4>>> cut;
   for (const auto& [text, box] : canvas_texts(canvas))
-    if (text.ends_with(ELLIPSIS) && cut_with_ellipsis(text)) ++cut[text];
+    if (cut_with_ellipsis(text)) cut[text].push_back(box);
   std::vector<std::string> out;
-  for (const auto& [text, n] : cut)
-    if (n > 1) out.push_back(canvas.path() + ": " + text + " (" + std::to_string(n) + " texts cut to it)");
+  const ui::widgets::Tooltip* tip = ui::widgets::Tooltip::of(canvas);
+  const long long view_x = static_cast<long long>(canvas.call("canvasx", {0}).to_double());
+  const long long view_y = static_cast<long long>(canvas.call("canvasy", {0}).to_double());
+  bool hovered = false;
+  for (const auto& [text, boxes] : cut) {
+    if (boxes.size() < 2) continue;
+    if (!tip) {
+      out.push_back(canvas.path() + ": " + text + " (" + std::to_string(boxes.size()) + " texts cut to it)");
+      continue;
+    }
+    // What each text in sight stands for, by the pointer over its middle.
+    std::vector<std::pair<std::array<long long, 4>, std::string>> named;
+    for (const auto& box : boxes) {
+      const long long x = (box[0] + box[2]) / 2 - view_x, y = (box[1] + box[3]) / 2 - view_y;
+      if (x < 0 || y < 0 || x >= canvas.width() || y >= canvas.height()) continue;
+      canvas.event_generate("<Motion>", {.x = static_cast<int>(x),
+                                         .y = static_cast<int>(y),
+                                         .x_root = canvas.rootx() + static_cast<int>(x),
+                                         .y_root = canvas.rooty() + static_cast<int>(y)});
+      hovered = true;
+      const std::string says = tip->text();
+      if (const auto name = name_in_tip(says, text))
+        named.emplace_back(box, *name);
+      else
+        out.push_back(canvas.path() + ": \"" + text + "\" (the tip reads \"" + says + "\")");
+    }
+    std::set<std::string> told;
+    for (std::size_t i = 0; i < named.size(); ++i)
+      for (std::size_t j = i + 1; j < named.size(); ++j) {
+        const auto& a = named[i].first;
+        const auto& b = named[j].first;
+        const long long down = std::min(a[3], b[3]) - std::max(a[1], b[1]);
+        const long long lower = std::min(a[3] - a[1], b[3] - b[1]);
+        if (2 * down <= lower || named[i].second == named[j].second) continue;
+        const std::string pair = "\"" + std::min(named[i].second, named[j].second) + "\" and \"" +
+                                 std::max(named[i].second, named[j].second) + "\"";
+        if (told.insert(pair).second) out.push_back(canvas.path() + ": \"" + text + "\" stands for " + pair);
+      }
+  }
+  if (hovered) canvas.event_generate("<Leave>", {.x = 1, .y = 1});
   return out;
 }
 
@@ -1106,8 +1193,8 @@ struct Walker {
         for (const std::string& over : overlapping_canvas_texts(ui::tk::Canvas(child)))
           out.push_back("canvas texts over one another: " + over);
       if (cls == "Canvas")
-        for (const std::string& cut : shared_prefix_cuts(ui::tk::Canvas(child)))
-          out.push_back("canvas texts cut to a shared beginning: " + cut);
+        for (const std::string& cut : canvas_cuts_alike(ui::tk::Canvas(child)))
+          out.push_back("canvas texts cut alike: " + cut);
       ScreenBox inner = clip.cut(box);
       if (cls == "Canvas") {
         // A canvas scrolls to what its scroll region covers; where its content is larger than its

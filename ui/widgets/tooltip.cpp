@@ -1,5 +1,9 @@
 #include "ui/widgets/tooltip.hpp"
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "platform/monitors.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/widgets/elide.hpp"
@@ -11,12 +15,33 @@ namespace ui::widgets {
 using theme::px;
 using theme::TOKENS;
 
-Tooltip::Tooltip(const tk::Widget& owner, int delay_ms) : owner_(owner), delay_(delay_ms) {}
+namespace {
+// The living tips by their owners' paths, the last made for each.
+std::map<std::string, std::vector<const Tooltip*>>& tips_by_owner() {
+  static std::map<std::string, std::vector<const Tooltip*>> tips;
+  return tips;
+}
+}  // namespace
+
+Tooltip::Tooltip(const tk::Widget& owner, int delay_ms) : owner_(owner), delay_(delay_ms) {
+  tips_by_owner()[owner_.path()].push_back(this);
+}
 
 Tooltip::~Tooltip() {
   job_.cancel();
   watch_.cancel();
   if (window_) window_->destroy();
+  auto& tips = tips_by_owner();
+  if (auto it = tips.find(owner_.path()); it != tips.end()) {
+    std::erase(it->second, this);
+    if (it->second.empty()) tips.erase(it);
+  }
+}
+
+const Tooltip* Tooltip::of(const tk::Widget& owner) {
+  const auto& tips = tips_by_owner();
+  const auto it = tips.find(owner.path());
+  return it == tips.end() || it->second.empty() ? nullptr : it->second.back();
 }
 
 void Tooltip::schedule(const std::string& text, int x_root, int y_root) {

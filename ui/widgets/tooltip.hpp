@@ -32,6 +32,9 @@ class Tooltip {
   explicit Tooltip(const tk::Widget& owner, int delay_ms = TOOLTIP_DELAY_MS);
   // Cancels a pending show and closes a shown tip.
   ~Tooltip();
+  // The tip made last for `owner` that still lives (the one its pointer's motion schedules); none
+  // for a widget without one. For the layout checks, which read what a tip over a drawn item says.
+  static const Tooltip* of(const tk::Widget& owner);
   Tooltip(const Tooltip&) = delete;
   Tooltip& operator=(const Tooltip&) = delete;
 

@@ -521,10 +521,11 @@ TEST_F(LayoutChecks, AMenuOffTheWorkAreaAndAnUnwrappedTip) {
   tip.destroy();
 }
 
-// Texts drawn over one another on a canvas (two occupants of one cell), and names cut to the
-// beginning they share ("PC…" of "PC4.A" and "PC4.B"); drawn apart and cut keeping their ends, the
-// same texts pass.
-TEST_F(LayoutChecks, CanvasTextsOverOneAnotherOrCutToASharedBeginning) {
+// Texts drawn over one another on a canvas (two occupants of one cell); on a canvas without a tip,
+// names cut alike ("PC…" twice); on one whose tip names what is under the pointer, names of one row
+// cut alike though they stand for different classes ("…4.A" of "CL4.A" and "PC4.A"). Drawn apart,
+// cut keeping what tells them apart, or one class cut alike twice, the same texts pass.
+TEST_F(LayoutChecks, CanvasTextsOverOneAnotherOrCutAlike) {
   const tk::Widget box = make_box();
   tk::Canvas canvas = tk::Canvas::create(box, {{"-width", 280}, {"-height", 180}});
   canvas.pack();
@@ -536,16 +537,34 @@ TEST_F(LayoutChecks, CanvasTextsOverOneAnotherOrCutToASharedBeginning) {
   text(10, 60, "PC\u2026");
   text(60, 60, "PC\u2026");
   settle();
-  const auto problems = layout_problems(top);
+  auto problems = layout_problems(top);
   EXPECT_TRUE(any_names(problems, "canvas texts over one another", canvas.path() + ": \"8th Grade A\" and \"9th Grade B\""))
       << joined(problems);
-  EXPECT_TRUE(any_names(problems, "canvas texts cut to a shared beginning", canvas.path() + ": PC\u2026 (2 texts"))
-      << joined(problems);
+  EXPECT_TRUE(any_names(problems, "canvas texts cut alike", canvas.path() + ": PC\u2026 (2 texts")) << joined(problems);
   canvas.delete_all();
+  // The tip names the class of the left half or of the right half of the canvas.
+  ui::widgets::Tooltip tip(canvas);
+  canvas.bind("<Motion>", [&tip](const tk::Event& e) {
+    tip.schedule(e.x < 100 ? "Lit \u2014 4.\u00ba Bach. A (CL4.A)" : "Lit \u2014 4.\u00ba Per. A (PC4.A)", e.x_root,
+                 e.y_root);
+  });
   text(10, 10, "8th Grade A");
   text(10, 30, "9th Grade B");
   text(10, 60, "\u20264.A");
-  text(60, 60, "\u20264.B");
+  text(150, 60, "\u20264.A");
+  // Alike in two rows: not shown together.
+  text(10, 120, "4.\u00ba B\u2026");
+  text(150, 150, "4.\u00ba P\u2026");
+  settle();
+  problems = layout_problems(top);
+  EXPECT_TRUE(any_names(problems, "canvas texts cut alike",
+                        canvas.path() + ": \"\u20264.A\" stands for \"CL4.A\" and \"PC4.A\""))
+      << joined(problems);
+  EXPECT_EQ(problems.size(), 1u) << joined(problems);
+  canvas.delete_all();
+  text(10, 60, "CL\u2026");
+  text(50, 60, "CL\u2026");
+  text(150, 60, "PC\u2026");
   settle();
   EXPECT_EQ(joined(layout_problems(top)), "");
 }
