@@ -686,7 +686,12 @@ inline std::vector<std::string> canvas_cuts_alike(const ui::tk::Canvas& canvas) 
   for (const auto& [text, box] : canvas_texts(canvas))
     if (cut_with_ellipsis(text)) cut[text].push_back(box);
   std::vector<std::string> out;
+  // The canvas's tip, or that of a widget whose bindings its events reach (a grid's page drawn
+  // ahead answers the pointer through its first page's).
   const ui::widgets::Tooltip* tip = ui::widgets::Tooltip::of(canvas);
+  for (const ui::tk::Obj& tag : canvas.interp().call({"bindtags", canvas.path()}).to_list())
+    if (!tip && tag.str().starts_with(".") && canvas.interp().call({"winfo", "exists", tag.str()}).to_bool())
+      tip = ui::widgets::Tooltip::of(ui::tk::Widget(canvas.interp(), tag.str()));
   const long long view_x = static_cast<long long>(canvas.call("canvasx", {0}).to_double());
   const long long view_y = static_cast<long long>(canvas.call("canvasy", {0}).to_double());
   bool hovered = false;

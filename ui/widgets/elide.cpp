@@ -437,8 +437,13 @@ std::string cut_apart(std::string_view text, const std::vector<std::string>& tog
   for (std::size_t tail = 0; tail < n; ++tail) {
     if (!fits(0, tail)) break;
     const std::size_t head = longest_fitting(n - 1 - tail, [&](std::size_t k) { return fits(k, tail); });
-    // The beginning names the level or the grade: a cut keeps at least its first character.
-    if (head == 0) break;
+    // The beginning names the level or the grade: a cut keeps at least its first character while
+    // it can; where no such cut tells the text apart, its end alone (the texts beside it begin
+    // alike as far as there is room).
+    if (head == 0) {
+      if (tail > 0 && apart(0, tail)) return shown(0, tail);
+      continue;
+    }
     if (tail == 0) plain = shown(head, 0);
     if (!apart(head, tail)) continue;
     // An end that is most of a last word takes the rest of it and the blank before it ("8th G… A"),

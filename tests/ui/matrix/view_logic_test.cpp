@@ -416,6 +416,12 @@ TEST(MatrixViewModels, ClassroomViewOfTheSmallSchool) {
   EXPECT_EQ(m.badges.find(cell(2, "mon", "P2"))->groups, (std::vector<std::string>{std::string(core::DEFAULT_GROUP_1_LABEL)}));
   EXPECT_EQ(m.badges.find(cell(3, "mon", "P2"))->groups, (std::vector<std::string>{std::string(core::DEFAULT_GROUP_2_LABEL)}));
   EXPECT_TRUE(m.badges.find(cell(0, "mon", "P1"))->groups.empty());
+  // What a chip's second line, cut, reads apart from: the classes of every lane of its room's row;
+  // a row of one class has nothing beside it.
+  for (const Cell& c : {cell(1, "mon", "P2"), cell(2, "mon", "P2"), cell(3, "mon", "P2")}) {
+    EXPECT_EQ(m.badges.find(c)->beside, (std::vector<std::string>{"S1", "S2"})) << c.row;
+  }
+  EXPECT_TRUE(m.badges.find(cell(0, "mon", "P1"))->beside.empty());
 }
 
 TEST(MatrixViewModels, ChipsOfOneStartCellAndSplitGroups) {

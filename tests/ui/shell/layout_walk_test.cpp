@@ -1463,6 +1463,27 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
   }
   EXPECT_TRUE(chip_tip) << "no chip in sight";
 
+  // The week of each room that holds several classes at once (the gym, the sports field, a
+  // computer lab): the names of its classes, and the detail of its period with the most of them.
+  auto rooms = catalog_screen<views::ClassroomsView>("classrooms");
+  ASSERT_NE(rooms, nullptr);
+  for (const char* room : {"GIMNASIO", "CANCHA", "LAB_COMP_3"}) {
+    ASSERT_TRUE(setup_area().select_entity("classrooms", room)) << room;
+    settle();
+    ui::widgets::AvailabilityGrid* week = rooms->availability_grid();
+    ASSERT_NE(week, nullptr);
+    std::optional<ui::widgets::availability_grid::Slot> fullest;
+    std::size_t most = 0;
+    for (const auto& [slot, cell] : week->model().cells())
+      if (cell.parts.size() > most) {
+        most = cell.parts.size();
+        fullest = slot;
+      }
+    ASSERT_TRUE(fullest) << room << " holds no lesson";
+    week->select(*fullest);
+    check(std::string("setup_classrooms_week_") + room);
+  }
+
   // The export summary, as the Export tab's button asks before it writes.
   app->select_tab(std::string(ui::views::navigation::EXPORT));
   settle();

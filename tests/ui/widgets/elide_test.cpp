@@ -326,8 +326,11 @@ TEST(ElideApart, TextsShownTogetherReadApartAfterTheCut) {
       // A last word kept whole with its blank where it fits; where only the end tells them apart,
       // the end; nothing that fits tells them apart: the plain cut.
       {{"8th Grade A", "8th Grade B"}, 80, {"8th G\u2026 A", "8th G\u2026 B"}},
+      {{"11th Sci. A", "11th Acc. A"}, 40, {"11t\u2026", "11t\u2026"}},
       {{"11th Sci. A", "11th Acc. A"}, 60, {"1\u2026i. A", "1\u2026c. A"}},
-      {{"11th Sci. A", "11th Acc. A"}, 50, {"11th\u2026", "11th\u2026"}},
+      // Where no beginning fits beside the end that tells them apart: the end alone.
+      {{"11th Sci. A", "11th Acc. A"}, 50, {"\u2026i. A", "\u2026c. A"}},
+      {{"PC4.A", "PC4.B", "PC5.A"}, 40, {"\u20264.A", "PC\u2026B", "PC5\u2026"}},
       // No room for a character and the ellipsis, or for nothing at all.
       {{"CL4.A", "PC4.A"}, 10, {"", ""}},
       {{"CL4.A"}, 0, {""}},
@@ -349,7 +352,7 @@ TEST(ElideApart, TextsShownTogetherReadApartAfterTheCut) {
 
 // Over random names made of a few alike parts, at random widths: every cut fits its width and two
 // different names never show alike where a cut that tells them apart exists (checked by trying
-// every beginning, of at least a character, and end of each name).
+// every beginning and end of each name).
 TEST(ElideApart, DifferentNamesNeverReadAlikeWhereACutCanTellThemApart) {
   std::mt19937 rng(20261229);
   const std::vector<std::string> pieces{"4", "5", "\u00ba", ".", " ", "A", "B", "Bach", "Per", "CL", "PC", "\u00e9"};
@@ -374,7 +377,8 @@ TEST(ElideApart, DifferentNamesNeverReadAlikeWhereACutCanTellThemApart) {
         const std::vector<std::string> g = graphemes(texts[i]);
         bool could = false;
         for (std::size_t tail = 0; tail < g.size() && !could; ++tail)
-          for (std::size_t head = 1; head + tail < g.size() && !could; ++head) {
+          for (std::size_t head = 0; head + tail < g.size() && !could; ++head) {
+            if (head + tail == 0) continue;
             std::string begins, ends;
             for (std::size_t k = 0; k < head; ++k) begins += g[k];
             for (std::size_t k = g.size() - tail; k < g.size(); ++k) ends += g[k];
