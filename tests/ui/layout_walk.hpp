@@ -630,6 +630,19 @@ inline std::vector<std::string> overlapping_canvas_texts(const ui::tk::Canvas& c
   return out;
 }
 
+// Whether a name drawn on a canvas is cut in its middle keeping its last word after a blank
+// ("8th G… A", "5.… A"): an ellipsis after a character of a word and before a blank and the last
+// word, which no label the program draws on a canvas has.
+inline bool kept_last_word(const std::string& text) {
+  const std::size_t at = text.find(ELLIPSIS);
+  if (at == std::string::npos || at == 0) return false;
+  const std::size_t after = at + ELLIPSIS.size();
+  const auto u = static_cast<unsigned char>(text[at - 1]);
+  if (!(u >= 0x80 || std::isalnum(u) || text[at - 1] == '.')) return false;
+  return after + 1 < text.size() && text[after] == ' ' && text.find(' ', after + 1) == std::string::npos &&
+         text.find(ELLIPSIS, after) == std::string::npos;
+}
+
 // The name a tip gives for a text cut with an ellipsis: the shortest run of whole words of one of
 // its lines that begins with the part before the ellipsis and ends with the part after it ("CL4.A"
 // of "Lit — 4.º Bach. A (CL4.A)" for "CL…" or "…4.A", "5.º Bach." for "5.º B…"). Words part at
@@ -643,6 +656,9 @@ inline std::optional<std::string> name_in_tip(const std::string& tip, const std:
   } else if (const auto at = inside_cut(shown)) {
     head = shown.substr(0, *at);
     tail = shown.substr(*at + ELLIPSIS.size());
+  } else if (kept_last_word(shown)) {
+    head = shown.substr(0, shown.find(ELLIPSIS));
+    tail = shown.substr(shown.find(ELLIPSIS) + ELLIPSIS.size());
   } else {
     return std::nullopt;
   }
@@ -684,7 +700,7 @@ inline std::optional<std::string> name_in_tip(const std::string& tip, const std:
 inline std::vector<std::string> canvas_cuts_alike(const ui::tk::Canvas& canvas) {
   std::map<std::string, std::vector<std::array<long long, 4>>> cut;
   for (const auto& [text, box] : canvas_texts(canvas))
-    if (cut_with_ellipsis(text)) cut[text].push_back(box);
+    if (cut_with_ellipsis(text) || kept_last_word(text)) cut[text].push_back(box);
   std::vector<std::string> out;
   // The canvas's tip, or that of a widget whose bindings its events reach (a grid's page drawn
   // ahead answers the pointer through its first page's).

@@ -138,8 +138,9 @@ std::string fit(std::string_view text, std::string_view shorter, int room, const
   const std::u32string whole = core::text::decode(shorter.empty() ? text : shorter);
   const std::string dots = ellipsis();
   if (apart) {
+    // A cut that would read as a name beside it shows nothing: the chip's tip names the class.
     const std::string kept = widgets::cut_apart(shorter.empty() ? text : shorter, beside, measure, room, dots);
-    if (!kept.empty()) return kept;
+    if (!kept.empty() || beside.size() > 1) return kept;
   }
   const widgets::Cut cut = widgets::cut_right(shorter.empty() ? text : shorter, measure, room, dots);
   if (cut.kept > 0) return cut.head + dots;

@@ -433,7 +433,6 @@ std::string cut_apart(std::string_view text, const std::vector<std::string>& tog
       return o.size() >= begins.size() + ends.size() && o.starts_with(begins) && o.ends_with(ends);
     });
   };
-  std::optional<std::string> plain;
   for (std::size_t tail = 0; tail < n; ++tail) {
     if (!fits(0, tail)) break;
     const std::size_t head = longest_fitting(n - 1 - tail, [&](std::size_t k) { return fits(k, tail); });
@@ -444,7 +443,6 @@ std::string cut_apart(std::string_view text, const std::vector<std::string>& tog
       if (tail > 0 && apart(0, tail)) return shown(0, tail);
       continue;
     }
-    if (tail == 0) plain = shown(head, 0);
     if (!apart(head, tail)) continue;
     // An end that is most of a last word takes the rest of it and the blank before it ("8th G… A"),
     // where that still fits with a beginning and tells the text apart.
@@ -462,7 +460,7 @@ std::string cut_apart(std::string_view text, const std::vector<std::string>& tog
     }
     return shown(head, tail);
   }
-  return plain.value_or(std::string());
+  return {};
 }
 
 std::vector<std::string> cut_apart(const std::vector<std::string>& texts, const std::vector<int>& widths,

@@ -67,9 +67,9 @@ std::vector<std::string> graphemes(std::string_view text);
 // that far, as few of its last characters after the ellipsis as tell it apart ("CL…A" beside
 // "CL4.B"; a last word nearly kept takes the rest of it with its blank, "8th G… A"), the beginning
 // as long as still fits; where no beginning fits beside such an end, the end alone ("…4.A" beside
-// "PC4.B" and "PC5.A"). Cut between characters (graphemes), never inside one. Where no cut that
-// fits tells it apart, the plain cut of its end (as elide_right, white space before the ellipsis
-// removed); empty where not even a character and the ellipsis fit.
+// "PC4.B" and "PC5.A"). Cut between characters (graphemes), never inside one. Empty where no cut
+// that fits tells it apart (it would read as another name: the place shows nothing of it and its
+// tip names it) and where not even a character and the ellipsis fit.
 // Texts of `together` equal to `text` (the same name shown again) do not count.
 std::string cut_apart(std::string_view text, const std::vector<std::string>& together, const Measure& measure,
                       int width, std::string_view ellipsis);

@@ -274,8 +274,8 @@ TEST_F(SubjectBadgeTest, SecondLinesFitTheChipInItsFont) {
   EXPECT_EQ(BadgePainter::fit(name, "", 0), "");
 
   // Classes whose codes begin alike, or end alike, shown beside each other in a room too narrow
-  // for the codes: cut so that they stay apart, never to the beginning they share ("PC…") nor to
-  // the end ("…4.A"), each keeping its first letter.
+  // for the codes: cut so that no two read alike (never both "PC…" nor both "…4.A"); one that no
+  // cut in the room tells apart shows nothing.
   const std::vector<std::pair<std::string, std::string>> classes{{"4th Accounting A", "PC4.A"},
                                                                  {"4th Accounting B", "PC4.B"},
                                                                  {"5th Accounting A", "PC5.A"},
@@ -283,14 +283,14 @@ TEST_F(SubjectBadgeTest, SecondLinesFitTheChipInItsFont) {
   std::vector<std::string> codes;
   for (const auto& [grade, code] : classes) codes.push_back(code);
   const int narrow = font.measure("PC4.A") - 1;
-  std::set<std::string> shown;
+  std::vector<std::string> shown;
   for (const auto& [grade, code] : classes) {
     const std::string cut = BadgePainter::fit(grade, code, narrow, "badge_small", true, codes);
     EXPECT_LE(font.measure(cut), narrow) << cut;
-    EXPECT_EQ(cut.substr(0, 1), code.substr(0, 1)) << cut;
-    shown.insert(cut);
+    if (!cut.empty()) shown.push_back(cut);
   }
-  EXPECT_EQ(shown.size(), classes.size()) << ::testing::PrintToString(shown);
+  EXPECT_GE(shown.size(), 2u) << ::testing::PrintToString(shown);
+  EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), shown.size()) << ::testing::PrintToString(shown);
 }
 
 }  // namespace subject_badge_test

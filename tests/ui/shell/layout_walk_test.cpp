@@ -1394,10 +1394,38 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
                                                     {"redo", gui_test::ScreenBox::of(matrix.history_button(true))}}};
   };
   std::vector<gui_test::HeldPlaces> held{toolbar(ui::matrix::view_logic::BY_GRADE)};
+  // The teachers and the rooms whose rows hold two classes with codes that end alike ("CL4.A" and
+  // "PC4.A"), shown alone so that their rows are in sight.
+  std::map<std::string, std::set<std::string>> classes_of;
+  const core::SchoolData& school = *app->project.data();
+  std::map<std::string, std::string> lesson_section;
+  for (const auto& lesson : school.lessons) {
+    classes_of[lesson->teacher_id].insert(lesson->section_id);
+    lesson_section[lesson->id] = lesson->section_id;
+  }
+  // A block's id is its lesson's with its number after "#".
+  for (const auto& p : app->project.placements())
+    if (const auto lesson = lesson_section.find(p->block_id.substr(0, p->block_id.rfind('#'))); lesson != lesson_section.end())
+      classes_of["room:" + p->room_id].insert(lesson->second);
+  const auto alike_ends = [](const std::set<std::string>& classes) {
+    std::map<std::string, int> ends;
+    for (const std::string& id : classes)
+      if (id.size() > 3) ++ends[id.substr(id.size() - 3)];
+    return std::any_of(ends.begin(), ends.end(), [](const auto& e) { return e.second > 1; });
+  };
   for (const std::string_view view : {ui::matrix::view_logic::BY_TEACHER, ui::matrix::view_logic::BY_CLASSROOM}) {
     matrix.set_view(view);
     check("timetable_" + std::string(view));
     held.push_back(toolbar(view));
+    std::set<std::string> keys;
+    const std::string prefix = view == ui::matrix::view_logic::BY_CLASSROOM ? "room:" : "";
+    for (const auto& [key, classes] : classes_of)
+      if (key.starts_with(prefix) && (prefix.empty() ? !key.starts_with("room:") : true) && alike_ends(classes))
+        keys.insert(key.substr(prefix.size()));
+    ASSERT_FALSE(keys.empty()) << "no row of " << view << " holds classes whose codes end alike";
+    matrix.presenter().set_visible_keys(keys);
+    check("timetable_" + std::string(view) + "_alike_ends");
+    matrix.presenter().set_visible_keys(std::nullopt);
   }
   for (const std::string& moved : gui_test::moved_between_states(held)) ADD_FAILURE() << "moved between views: " << moved;
   matrix.set_view(ui::matrix::view_logic::BY_GRADE);

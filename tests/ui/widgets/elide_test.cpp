@@ -300,8 +300,8 @@ int ten_per_grapheme(std::string_view s) { return static_cast<int>(graphemes(s).
 
 // Texts shown together are cut so that those that differ still read apart, keeping their
 // beginning (the level's or grade's part) first and as few of their last characters as tell them
-// apart; the same name shown again does not count; where nothing that fits tells them apart, the
-// plain cut of the end; nothing where not even a character fits.
+// apart; the same name shown again does not count; nothing where no cut that fits tells them apart
+// or not even a character fits.
 TEST(ElideApart, TextsShownTogetherReadApartAfterTheCut) {
   const struct {
     std::vector<std::string> texts;
@@ -323,10 +323,11 @@ TEST(ElideApart, TextsShownTogetherReadApartAfterTheCut) {
       // The same name twice, and one text alone: cut at the end.
       {{"CL4.A", "CL4.A", "PC4.A"}, 30, {"CL\u2026", "CL\u2026", "PC\u2026"}},
       {{"Kinder A"}, 50, {"Kind\u2026"}},
-      // A last word kept whole with its blank where it fits; where only the end tells them apart,
-      // the end; nothing that fits tells them apart: the plain cut.
+      // A last word kept whole with its blank where it fits; nothing that fits tells them apart:
+      // nothing, rather than one name that reads as the other.
       {{"8th Grade A", "8th Grade B"}, 80, {"8th G\u2026 A", "8th G\u2026 B"}},
-      {{"11th Sci. A", "11th Acc. A"}, 40, {"11t\u2026", "11t\u2026"}},
+      {{"11th Sci. A", "11th Acc. A"}, 40, {"", ""}},
+      {{"CL4.A", "CL4.B", "CL5.A", "PC4.A"}, 40, {"", "CL\u2026B", "CL5\u2026", "PC4\u2026"}},
       {{"11th Sci. A", "11th Acc. A"}, 60, {"1\u2026i. A", "1\u2026c. A"}},
       // Where no beginning fits beside the end that tells them apart: the end alone.
       {{"11th Sci. A", "11th Acc. A"}, 50, {"\u2026i. A", "\u2026c. A"}},
@@ -350,9 +351,9 @@ TEST(ElideApart, TextsShownTogetherReadApartAfterTheCut) {
   }
 }
 
-// Over random names made of a few alike parts, at random widths: every cut fits its width and two
-// different names never show alike where a cut that tells them apart exists (checked by trying
-// every beginning and end of each name).
+// Over random names made of a few alike parts, at random widths: every cut fits its width, two
+// different names never show alike, and a name shows nothing only where no cut that fits tells it
+// apart (checked by trying every beginning and end of it).
 TEST(ElideApart, DifferentNamesNeverReadAlikeWhereACutCanTellThemApart) {
   std::mt19937 rng(20261229);
   const std::vector<std::string> pieces{"4", "5", "\u00ba", ".", " ", "A", "B", "Bach", "Per", "CL", "PC", "\u00e9"};
@@ -370,10 +371,14 @@ TEST(ElideApart, DifferentNamesNeverReadAlikeWhereACutCanTellThemApart) {
     const std::vector<std::string> shown = cut_apart(texts, widths, ten_per_grapheme, "\u2026");
     for (int i = 0; i < count; ++i) {
       EXPECT_LE(ten_per_grapheme(shown[i]), std::max(widths[i], 0)) << shown[i];
-      if (shown[i] == texts[i] || shown[i].empty()) continue;
       for (int j = 0; j < count; ++j) {
-        if (texts[i] == texts[j] || shown[i] != shown[j]) continue;
-        // Alike only where no beginning and end of name i that fit its width leave out name j.
+        if (texts[i] != texts[j] && !shown[i].empty()) {
+          EXPECT_NE(shown[i], shown[j]) << texts[i] << " and " << texts[j];
+        }
+      }
+      if (!shown[i].empty() || ten_per_grapheme(texts[i]) <= widths[i]) continue;
+      {
+        // Nothing shown only where no beginning and end of the name that fit its width tell it apart.
         const std::vector<std::string> g = graphemes(texts[i]);
         bool could = false;
         for (std::size_t tail = 0; tail < g.size() && !could; ++tail)
@@ -389,7 +394,7 @@ TEST(ElideApart, DifferentNamesNeverReadAlikeWhereACutCanTellThemApart) {
                      o.ends_with(ends);
             });
           }
-        EXPECT_FALSE(could) << texts[i] << " and " << texts[j] << " both show " << shown[i];
+        EXPECT_FALSE(could) << texts[i] << " shows nothing at " << widths[i];
       }
     }
   }
