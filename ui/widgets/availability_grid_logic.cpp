@@ -727,7 +727,7 @@ std::vector<Item> GridModel::draw_items(bool focused) const {
   std::vector<std::string> names;
   for (const auto& [start, cell] : cells_)
     for (const CellPart& part : cell.parts)
-      if (!part.secondary.empty()) names.push_back(part.secondary);
+      if (!part.secondary.empty()) names.push_back(part.secondary_short.empty() ? part.secondary : part.secondary_short);
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   for (const auto& [start, cell] : cells_)
@@ -829,7 +829,11 @@ void GridModel::lesson_items(std::vector<Item>& out, const Geometry& g, const Sl
     if (two_lines && !part.secondary.empty()) {
       out.push_back(text_item(cx, cy - fonts_.linespace(SMALL_BOLD) / 2.0, cut(part.text, bold, room), SMALL_BOLD, ink,
                               "lesson_text"));
-      out.push_back(text_item(cx, cy + fonts_.linespace(SMALL) / 2.0, cut_name(part.secondary, names, small, room), SMALL, ink,
+      // The second line whole, else its short form whole, else that cut.
+      const std::string second = part.secondary_short.empty() || fits_whole(part.secondary, small, room)
+                                     ? cut_name(part.secondary, names, small, room)
+                                     : cut_name(part.secondary_short, names, small, room);
+      out.push_back(text_item(cx, cy + fonts_.linespace(SMALL) / 2.0, second, SMALL, ink,
                               "lesson_text"));
     } else {
       const std::string whole = part.secondary.empty()

@@ -52,6 +52,9 @@ struct CellPart {
   // A shorter form of the text ("3 secc." for "3 secciones"), shown whole where the text alone is
   // too wide for its cell; "" for none.
   std::string short_text{};
+  // A shorter form of the secondary text (a class's code beside its short name), shown, whole or
+  // cut, where the secondary text does not fit whole; "" for none.
+  std::string secondary_short{};
   // The rows this lesson covers from the cell's start row; below 1: the cell's span.
   int span = 0;
   bool operator==(const CellPart&) const = default;
@@ -295,7 +298,8 @@ class GridModel {
   std::optional<Box> drawn_box(const Geometry& g, const Slot& start) const;
   void redraw() const;
   void report_change();
-  // `names`: the second lines of every lesson the week shows, which each cut name reads apart from.
+  // `names`: the second lines of every lesson the week shows as they are cut (their short forms
+  // where they have one), which each cut name reads apart from.
   void lesson_items(std::vector<Item>& out, const Geometry& g, const Slot& start, const GridCell& cell, bool dimmed,
                     const std::vector<std::string>& names) const;
   void glow_items(std::vector<Item>& out, const Geometry& g, const Slot& start, const std::set<int>& parts) const;

@@ -922,18 +922,27 @@ TEST_F(AvailabilityGridModel, ClassNamesCutReadApart) {
     std::vector<std::vector<std::string>> cells;  // the classes of each cell, one cell a day
     int column;
     std::vector<std::string> shown;
+    std::vector<std::string> codes{};  // the classes' codes, in the order of the cells' classes
   } cases[] = {
       {{{"8th Grade A"}, {"8th Grade B"}, {"11th Grade A"}}, 92, {"8th G\u2026 A", "8th G\u2026 B", "11th Gr\u2026"}},
       {{{"5.\u00ba Bach. A", "5.\u00ba Per. A"}}, 140, {"5.\u00ba B\u2026", "5.\u00ba P\u2026"}},
       {{{"10.\u00ba A"}, {"11.\u00ba A"}}, 52, {"10.\u2026", "11.\u2026"}},
+      // Too narrow for the names: their codes, whole or cut apart.
+      {{{"11th Sci. A", "11th Acc. A"}}, 104, {"CL5\u2026", "PC5\u2026"}, {"CL5.A", "PC5.A"}},
+      {{{"8th Grade A"}, {"8th Grade B"}}, 62, {"8.A", "8.B"}, {"8.A", "8.B"}},
   };
   for (const auto& c : cases) {
     Recorder r;
     GridModel g = make(r, {.per_point = 10});
     Cells cells;
+    std::size_t next_code = 0;
     for (std::size_t i = 0; i < c.cells.size(); ++i) {
       GridCell cell;
-      for (const std::string& name : c.cells[i]) cell.parts.push_back({"PE", name, "#22C55E"});
+      for (const std::string& name : c.cells[i]) {
+        CellPart part{"PE", name, "#22C55E"};
+        if (next_code < c.codes.size()) part.secondary_short = c.codes[next_code++];
+        cell.parts.push_back(part);
+      }
       cells.insert_or_assign(s(WEEK[i].c_str(), "P1"), cell);
     }
     g.set_data(WEEK, six_and_two(), {}, {}, cells);

@@ -103,6 +103,8 @@ ag::Cells grid_cells(const core::SchoolData* data, const Week& week, std::string
                                                    : (full_names ? teacher->second->name : teacher->second->abbreviation);
       } else {
         part.secondary = grade_text(data, o.section_id, full_names, t);
+        // Where the class's name does not fit, its code.
+        if (part.secondary != o.section_id) part.secondary_short = o.section_id;
       }
       // Each lesson over its own periods: those of one room may start or end apart.
       part.span = static_cast<int>(std::max<std::int64_t>(o.duration(), 1));

@@ -47,7 +47,8 @@ std::string grade_text(const core::SchoolData* data, const std::string& section_
 
 // One cell per slot of the week, in the week's order: one part per occupant (the subject's name or
 // abbreviation, else its id; the secondary text is the teacher on the sections sheet, else the
-// grade section; the subject's colour; the occupant's own periods as its span), the span of the
+// grade section, with its id as the short form where that is not what shows; the subject's
+// colour; the occupant's own periods as its span), the span of the
 // longest occupant, split when any occupant is split.
 ag::Cells grid_cells(const core::SchoolData* data, const Week& week, std::string_view sheet, bool full_names,
                      const Translate& t = interface_texts());

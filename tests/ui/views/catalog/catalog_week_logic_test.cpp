@@ -156,15 +156,17 @@ TEST(CatalogWeekLogic, CellsFollowTheSheetAndTheNameLength) {
     std::vector<ag::CellPart> monday, tuesday;
   };
   const Case cases[] = {
-      // Teachers (and rooms): the grade section, short (its short label, else its id) or full; an
-      // unknown section shows its id, an unknown subject its id and no colour.
+      // Teachers (and rooms): the grade section, short (its short label, else its id) or full, with
+      // its id as the short form where that is not what shows; an unknown section shows its id, an
+      // unknown subject its id and no colour.
       {"teachers", false,
-       {{"MA", "1A", "#112233"}, {"GONE", "B", std::nullopt}},
-       {{"SX", "ZZ", std::nullopt}, {"MA", "1A", "#112233"}}},
+       {{"MA", "1A", "#112233", "", "A"}, {"GONE", "B", std::nullopt}},
+       {{"SX", "ZZ", std::nullopt}, {"MA", "1A", "#112233", "", "A"}}},
       {"rooms", true,
-       {{"Maths", "<availability.grade_full grade=First section=A>", "#112233"},
-        {"GONE", "<availability.grade_full grade=Second section=B>", std::nullopt}},
-       {{"Subject X", "ZZ", std::nullopt}, {"Maths", "<availability.grade_full grade=First section=A>", "#112233"}}},
+       {{"Maths", "<availability.grade_full grade=First section=A>", "#112233", "", "A"},
+        {"GONE", "<availability.grade_full grade=Second section=B>", std::nullopt, "", "B"}},
+       {{"Subject X", "ZZ", std::nullopt},
+        {"Maths", "<availability.grade_full grade=First section=A>", "#112233", "", "A"}}},
       // Sections: the teacher, with the any-teacher "*" and a second group's "" kept as they are.
       {"sections", false, {{"MA", "*", "#112233"}, {"GONE", "AN", std::nullopt}}, {{"SX", "LU", std::nullopt}, {"MA", "", "#112233"}}},
       {"sections", true, {{"Maths", "*", "#112233"}, {"GONE", "Ana", std::nullopt}}, {{"Subject X", "Luis", std::nullopt}, {"Maths", "", "#112233"}}},
