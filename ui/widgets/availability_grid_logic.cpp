@@ -723,15 +723,8 @@ std::vector<Item> GridModel::draw_items(bool focused) const {
   line({0, 0, 0, bottom});
   line({0, 0, right, 0});
 
-  // The names the week shows, each cut to read apart from the others.
-  std::vector<std::string> names;
   for (const auto& [start, cell] : cells_)
-    for (const CellPart& part : cell.parts)
-      if (!part.secondary.empty()) names.push_back(part.secondary_short.empty() ? part.secondary : part.secondary_short);
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  for (const auto& [start, cell] : cells_)
-    if (day_index(start.day) && period_index(start.period)) lesson_items(out, g, start, cell, editing, names);
+    if (day_index(start.day) && period_index(start.period)) lesson_items(out, g, start, cell, editing);
 
   for (std::size_t r = 0; r < periods_.size(); ++r) {
     const core::Period& period = *periods_[r];
@@ -795,8 +788,22 @@ std::vector<Item> GridModel::draw_items(bool focused) const {
   return out;
 }
 
+std::vector<std::string> GridModel::names_beside(const Piece& piece) const {
+  std::vector<std::string> names;
+  for (const Piece& other : pieces_) {
+    if (!other.shown() || other.end <= piece.first || other.first >= piece.end) continue;
+    const GridCell* cell = cells_.find(other.start);
+    if (!cell || other.part < 0 || static_cast<std::size_t>(other.part) >= cell->parts.size()) continue;
+    const CellPart& part = cell->parts[static_cast<std::size_t>(other.part)];
+    if (!part.secondary.empty()) names.push_back(part.secondary_short.empty() ? part.secondary : part.secondary_short);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
 void GridModel::lesson_items(std::vector<Item>& out, const Geometry& g, const Slot& start, const GridCell& cell,
-                             bool dimmed, const std::vector<std::string>& names) const {
+                             bool dimmed) const {
   const auto& tokens = TOKENS;
   const Box cell_box = box_of(g.spans, g.label, g.column, *day_index(start.day), *period_index(start.period), cell.rows());
   const int stripe = px(3);
@@ -827,6 +834,7 @@ void GridModel::lesson_items(std::vector<Item>& out, const Geometry& g, const Sl
     const double cx = px0 + stripe + (width - stripe) / 2 - (dimmed ? px(7) : 0);
     const double cy = (b.y0 + b.y1) / 2;
     if (two_lines && !part.secondary.empty()) {
+      const std::vector<std::string> names = names_beside(*piece);
       out.push_back(text_item(cx, cy - fonts_.linespace(SMALL_BOLD) / 2.0, cut(part.text, bold, room), SMALL_BOLD, ink,
                               "lesson_text"));
       // The second line whole, else its short form whole, else that cut.

@@ -233,7 +233,7 @@ class GridModel {
   // The text cut to `room` pixels with the ellipsis, one code point at a time.
   static std::string cut(std::string_view text, const std::function<int(std::string_view)>& measure, int room);
   // A name (a class's, a teacher's) cut to `room` pixels so that it reads apart from the other
-  // names the week shows (`together`), its beginning kept first (cut_apart: "5.º B…" beside
+  // names shown in its rows (`together`), its beginning kept first (cut_apart: "5.º B…" beside
   // "5.º P…"); empty when not even a letter fits.
   static std::string cut_name(std::string_view text, const std::vector<std::string>& together,
                               const std::function<int(std::string_view)>& measure, int room);
@@ -298,10 +298,11 @@ class GridModel {
   std::optional<Box> drawn_box(const Geometry& g, const Slot& start) const;
   void redraw() const;
   void report_change();
-  // `names`: the second lines of every lesson the week shows as they are cut (their short forms
-  // where they have one), which each cut name reads apart from.
-  void lesson_items(std::vector<Item>& out, const Geometry& g, const Slot& start, const GridCell& cell, bool dimmed,
-                    const std::vector<std::string>& names) const;
+  // The second lines, as they are cut (their short forms where they have one), of the lessons
+  // shown in the rows `piece` covers, on any day: the names its own cut reads apart from.
+  std::vector<std::string> names_beside(const Piece& piece) const;
+  void lesson_items(std::vector<Item>& out, const Geometry& g, const Slot& start, const GridCell& cell,
+                    bool dimmed) const;
   void glow_items(std::vector<Item>& out, const Geometry& g, const Slot& start, const std::set<int>& parts) const;
   std::optional<std::size_t> period_index(const std::string& id) const;
   std::optional<std::size_t> day_index(const std::string& day) const;

@@ -204,8 +204,9 @@ void CatalogView::_build_week(int first_row) {
   detail_scroll_ = tk::make<widgets::ScrollFrame>(week_foot_, TOKENS.surface);
   detail_scroll_->widget().pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
   // It asks for no width of its own: the foot gives it what the buttons leave.
-  detail_scroll_->canvas().configure(
-      {{"-height", catalog::DETAIL_LINES * theme::font("small").metrics().linespace}, {"-width", 1}});
+  // A turn of the wheel moves it by a line.
+  const int line = theme::font("small").metrics().linespace;
+  detail_scroll_->canvas().configure({{"-height", catalog::DETAIL_LINES * line}, {"-width", 1}, {"-yscrollincrement", line}});
   _detail = theme::make_label(detail_scroll_->body(), {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface},
                               {{"-anchor", "nw"}, {"-justify", "left"}, {"-wraplength", px(380)}});
   _detail.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .anchor = "nw"});
