@@ -671,7 +671,7 @@ TEST_F(LayoutChecks, AStopMayShowTheFocusByTheRingOfTheFrameHoldingIt) {
   settle();
   auto problems = layout_problems(top, with_keys());
   EXPECT_TRUE(any_names(problems, "focus shows nothing", body.path())) << joined(problems);
-  ui::widgets::ring_while_focused(body, frame, "#404040");
+  ui::widgets::ring_while_focused(frame, body, "#404040");
   settle();
   EXPECT_EQ(joined(layout_problems(top, with_keys())), "");
 }

@@ -168,7 +168,7 @@ tk::Widget HelpView::build_index() {
                          icon(std::string(guide.icon), 16, TOKENS.text_muted).name()});
   }
   tree.bind("<<TreeviewSelect>>", [this](const tk::Event&) { on_select(); });
-  widgets::ring_while_focused(tree, box, TOKENS.border);
+  widgets::ring_while_focused(box, tree, TOKENS.border);
   return box;
 }
 

@@ -125,7 +125,7 @@ CapacitySummary::CapacitySummary(const tk::Widget& parent, OnOpen on_open, std::
     };
     tree.bind("<Double-Button-1>", open);
     tree.bind("<Return>", open);
-    widgets::ring_while_focused(tree, box, TOKENS.surface);
+    widgets::ring_while_focused(box, tree, TOKENS.surface);
     trees_[k] = tree;
     sorters_[k] = widgets::tree_sort::TreeSort::create(
         tree, "capacity." + kind, [this, k](const std::string& row, const std::string& column) { return sort_key(k, row, column); },

@@ -77,7 +77,7 @@ TriageTable::TriageTable(const tk::Widget& parent, OnFix on_fix) : on_fix_(std::
       },
       tk::Bind::Add);
   tree_.bind("<Configure>", [this](const tk::Event&) { close_editor(); }, tk::Bind::Add);
-  widgets::ring_while_focused(tree_, frame_, TOKENS.border);
+  widgets::ring_while_focused(frame_, tree_, TOKENS.border);
   widgets::table_fit::watch(tree_, "TkDefaultFont");
   row_height_ = px(tt::ROW_HEIGHT);
   // A finding's explanation is read whole: its cell wraps, and the rows take the lines it needs.
