@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/i18n/i18n.hpp"
 #include "platform/monitors.hpp"
 #include "platform/screen.hpp"
@@ -481,8 +483,21 @@ inline const OwnLabels& own_labels() {
   const std::string language = core::i18n::current_language();
   auto [it, made] = by_language.try_emplace(language);
   if (!made) return it->second;
+  // The demo schools' contents are a school's data, shown and cut as the user's own are.
+  std::set<std::string> demo;
+  {
+    std::ifstream file(core::i18n::i18n_dir() / (language + ".json"));
+    const nlohmann::json tree = nlohmann::json::parse(file, nullptr, false);
+    std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& node) {
+      if (node.is_string()) demo.insert(node.get<std::string>());
+      else if (node.is_structured())
+        for (const auto& child : node) collect(child);
+    };
+    if (tree.is_object() && tree.contains("demo_content")) collect(tree["demo_content"]);
+  }
   for (const std::string& text : catalogue_texts(language)) {
-    if (text.empty() || text.ends_with(".") || text.find(". ") != std::string::npos || text.find('\n') != std::string::npos)
+    if (text.empty() || text.ends_with(".") || text.find(". ") != std::string::npos || text.find('\n') != std::string::npos ||
+        demo.contains(text))
       continue;
     if (text.find('{') == std::string::npos) {
       if (text.size() <= OWN_LABEL_MOST) it->second.plain.insert(text);

@@ -272,10 +272,11 @@ TEST_F(ImportAuditViewTest, PageBehindAnotherTabOwesOneRedrawAndStopsDuringARun)
   EXPECT_EQ(view->redraws(), before + 1);
   view->on_show();
   EXPECT_EQ(view->redraws(), before + 1);
-  // The audit before a run that finds nothing changed logs the audit and leaves the page drawn.
+  // The audit before a run that finds nothing changed leaves the log and the page as they are:
+  // its figures are the last line's.
   project().audit_before_solve();
   EXPECT_EQ(view->redraws(), before + 1);
-  EXPECT_EQ(view->log().entry_count(), entries + 4);
+  EXPECT_EQ(view->log().entry_count(), entries + 3);
   EXPECT_NE(last_log().find(core::i18n::t("audit_view.log.audited", {{"health", 67}, {"errors", 2}, {"warnings", 1},
                                                                      {"infos", 1}})),
             std::string::npos)
