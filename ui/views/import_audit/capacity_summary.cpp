@@ -11,6 +11,7 @@
 #include "ui/views/host/saved_sorts_logic.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/segmented.hpp"
+#include "ui/widgets/tab_stop.hpp"
 #include "ui/widgets/table_fit.hpp"
 #include "ui/widgets/tree_sort.hpp"
 
