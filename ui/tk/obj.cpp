@@ -60,6 +60,19 @@ std::string from_tcl_text(std::string_view tcl) {
   Tcl_UtfToExternalDString(detail::utf8_encoding(), tcl.data(), checked_length(tcl.size()), &ds);
   std::string out(Tcl_DStringValue(&ds), static_cast<std::size_t>(Tcl_DStringLength(&ds)));
   Tcl_DStringFree(&ds);
+  // A surrogate left without its other half (an entry's edit that split a pair) is no character:
+  // it goes, rather than reach the workbook as bytes that are not UTF-8.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out.size();) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(out[k]); };
+    if (byte(i) == 0xED && i + 2 < out.size() && byte(i + 1) >= 0xA0 && byte(i + 1) <= 0xBF &&
+        (byte(i + 2) & 0xC0) == 0x80) {
+      i += 3;
+      continue;
+    }
+    out[kept++] = out[i++];
+  }
+  out.resize(kept);
   return out;
 }
 

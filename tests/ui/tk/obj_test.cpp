@@ -26,6 +26,23 @@ TEST(TclObj, TextSurvivesTheRoundTripByteForByte) {
   }
 }
 
+// Tcl holds U+1F1EA (a flag's letter E) as the surrogates D83C DDEA; an entry's edit can leave one
+// without the other. A lone half is no character and never comes out; a pair comes out whole.
+TEST(TclObj, ASurrogateWithoutItsOtherHalfNeverComesOut) {
+  const std::string high = "\xED\xA0\xBC", low = "\xED\xB7\xAA", letter_e = "\xF0\x9F\x87\xAA";
+  const struct {
+    std::string tcl;
+    std::string utf8;
+  } cases[] = {
+      {high + low, letter_e},
+      {high + "Q", "Q"},
+      {"X " + high + "BH" + low + "!", "X BH!"},
+      {low + high, ""},
+      {"caf\xC3\xA9 " + high + low + high, "caf\xC3\xA9 " + letter_e},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::tk::from_tcl_text(c.tcl), c.utf8) << c.utf8;
+}
+
 TEST(TclObj, ListsAreRealListsWhateverTheirElements) {
   const std::vector<std::string> items{"a b", "{", "}", "", "\\", "$x", std::string("\0z", 2), "\xF0\x9F\x98\x80"};
   Obj list = Obj::list_of(items);

@@ -45,6 +45,10 @@ CommitDecision decide_commit(const CommitInput& in) {
     if (in.problem && in.problem->severity == rules::ERROR)
       return {.kind = CommitKind::Refuse, .restore = in.problem->key == rules::CELL_LIMIT_RULE};
     value = rules::parse(in.sheet, field.column, in.typed);
+    // Blanks or invisible characters round the text as shown are no edit either: the stored value
+    // keeps its breaks, and the field shows it again.
+    if (value == rules::parse(in.sheet, field.column, catalog_inspector::entry_text(in.stored)))
+      return {.kind = CommitKind::NoChange, .restore = true};
   } else if (color_kind(field.kind)) {
     if (in.picked && !in.picked->empty()) value = rules::parse(in.sheet, field.column, *in.picked);
   } else if (in.picked && !in.picked->empty()) {

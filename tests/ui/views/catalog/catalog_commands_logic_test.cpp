@@ -126,6 +126,10 @@ TEST_F(CatalogCommandsLogic, CommitTable) {
       {&notes, "Line one\nLine two", "Line one Line two", {K::NoChange}},
       {&notes, "a\tb\r\nc", "a b c", {K::NoChange}},
       {&key, "T\n1", "T 1", {K::NoChange}},
+      // Blanks or what draws nothing round the text as shown: no edit, the field shows it again.
+      {&notes, "Line one\nLine two", "Line one Line two ", {K::NoChange, {}, {}, true}},
+      {&notes, "Line one\nLine two", " Line one Line two\u200b", {K::NoChange, {}, {}, true}},
+      {&key, "T\n1", "T 1 ", {K::NoChange, {}, {}, true}},
       {&notes, "Line one\nLine two", "Line one Line two!", {K::Set, std::string("Line one Line two!")}},
   };
   for (const Untouched& c : untouched) {
