@@ -82,7 +82,7 @@ MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, 
     c->bind_wheel(wheel(false));
     c->bind("<Shift-MouseWheel>", wheel(true));
     for (const auto& [sequence, delta] : {std::pair{"<Shift-Button-4>", 120}, std::pair{"<Shift-Button-5>", -120}})
-      c->bind(sequence, tk::EventHandler([this, delta](const tk::Event& e) {
+      c->bind(sequence, tk::EventHandler([this, delta = delta](const tk::Event& e) {
                 tk::Event turned = e;
                 turned.delta = delta;
                 on_wheel(turned, true);

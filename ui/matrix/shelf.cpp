@@ -324,7 +324,7 @@ void Shelf::bind_wheel(const tk::Widget& w) {
   w.bind_wheel(wheel, tk::Bind::Add);
   w.bind("<Shift-MouseWheel>", tk::EventHandler(wheel), tk::Bind::Add);
   for (const auto& [sequence, delta] : {std::pair{"<Shift-Button-4>", 120}, std::pair{"<Shift-Button-5>", -120}})
-    w.bind(sequence, tk::EventHandler([this, delta](const tk::Event& e) {
+    w.bind(sequence, tk::EventHandler([this, delta = delta](const tk::Event& e) {
              tk::Event turned = e;
              turned.delta = delta;
              on_wheel(turned);
