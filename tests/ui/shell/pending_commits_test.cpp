@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -460,6 +461,43 @@ TEST_F(PendingCommits, APeriodsNumberThatShelvesBlocksAsksThenTheSaveGoesOnOrSay
         if (detail.periods_editor()) {
           EXPECT_EQ(detail.periods_editor()->get(), std::to_string(periods - 1));
         }
+        // Another class of the same section: the number kept for the first one is gone, the field
+        // shows the other's own number, and its Return and a save change no class's periods.
+        std::string other;
+        std::int64_t other_periods = 0;
+        for (const auto& row : classes->rows())
+          if (other.empty() && row.key != key)
+            for (const auto& [section, items] : row.plan_classes)
+              if (section == found->section_id && items.size() == 1 && items.front().singles_row &&
+                  items.front().periods != periods - 1) {
+                other = row.key;
+                other_periods = items.front().periods;
+              }
+        ASSERT_FALSE(other.empty());
+        ASSERT_TRUE(classes->focus_class_row(other));
+        in().update();
+        ASSERT_EQ(detail.shown().periods, std::optional<std::int64_t>(other_periods));
+        EXPECT_FALSE(detail.periods_editor()) << "the number typed for another class stays";
+        EXPECT_EQ(detail.notice_text(), "") << "a note about another class";
+        if (detail.periods_editor()) {
+          EXPECT_EQ(detail.periods_editor()->get(), std::to_string(other_periods));
+        }
+        EXPECT_EQ(detail.periods_value().cget_str("-text"), std::to_string(other_periods));
+        detail.edit_periods();
+        ASSERT_TRUE(detail.periods_editor());
+        detail.periods_editor()->focus_force();
+        in().update();
+        detail.periods_editor()->event_generate("<Return>");
+        in().update();
+        EXPECT_FALSE(detail.periods_editor());
+        std::map<std::string, std::int64_t> before;
+        for (const auto& l : stored().lessons) before[l->id] = l->weekly_periods;
+        EXPECT_TRUE(app->files->save());
+        ASSERT_TRUE(gui_test::pump_until([&] { return !app->project.saving(); }));
+        EXPECT_FALSE(app->project.dirty());
+        std::map<std::string, std::int64_t> after;
+        for (const auto& l : stored().lessons) after[l->id] = l->weekly_periods;
+        EXPECT_EQ(after, before);
         detail.close_periods(false);
       }
     }
@@ -509,6 +547,22 @@ TEST_F(PendingCommits, ATextThatIsNoNumberInAPeriodsFieldLeftForAnotherSubTabIsT
   ASSERT_TRUE(detail.periods_editor());
   EXPECT_EQ(detail.periods_editor()->get(), "abc");
   EXPECT_EQ(detail.shown().periods, std::optional<std::int64_t>(periods));
+  EXPECT_FALSE(app->project.dirty());
+  // Another class: the text goes with its class, and the field shows the other's own number.
+  std::string other;
+  std::int64_t other_periods = 0;
+  for (const auto& row : classes->rows())
+    for (const auto& [section, items] : row.plan_classes)
+      if (other.empty() && row.key != key && items.size() == 1 && items.front().singles_row) {
+        other = row.key;
+        other_periods = items.front().periods;
+      }
+  ASSERT_FALSE(other.empty());
+  ASSERT_TRUE(classes->focus_class_row(other));
+  in().update();
+  EXPECT_EQ(detail.shown().periods, std::optional<std::int64_t>(other_periods));
+  EXPECT_FALSE(detail.periods_editor() && detail.periods_editor()->get() == "abc");
+  EXPECT_TRUE(app->files->save());
   EXPECT_FALSE(app->project.dirty());
 }
 

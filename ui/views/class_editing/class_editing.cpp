@@ -315,6 +315,11 @@ void ClassEditing::choose_room(const std::string& value) {
 
 void ClassEditing::refresh_detail() {
   if (!panel_) return;
+  // A number still typed for the classes shown before (kept off, or no number) is never handed to
+  // others: the detail of other classes drops it, their stored number unharmed.
+  std::pair<std::vector<std::string>, std::optional<std::string>> shown{class_entities(), _focus_key};
+  if (shown != detail_of_ && panel_->detail().periods_editor()) panel_->detail().drop_typed();
+  detail_of_ = std::move(shown);
   panel_->list().set_partner(partner_of(_focus_key));
   panel_->detail().show(build_detail());
   refresh_highlight();

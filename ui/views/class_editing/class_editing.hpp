@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/views/catalog/catalog_base.hpp"
@@ -171,6 +172,8 @@ class ClassEditing : public CatalogView {
 
  private:
   std::shared_ptr<ClassPanel> panel_;
+  // The entities and the focused row the detail was last shown for.
+  std::pair<std::vector<std::string>, std::optional<std::string>> detail_of_;
   tk::Menu grade_menu_;
   // Callbacks handed to widgets hold this and do nothing once the screen is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -494,6 +494,11 @@ bool ClassDetail::close_periods(bool commit, bool keep_refused) {
   return false;
 }
 
+void ClassDetail::drop_typed() {
+  drop_periods_editor();
+  hide_notice();
+}
+
 void ClassDetail::drop_periods_editor() {
   declined_.reset();
   if (!periods_editor_) return;

@@ -50,6 +50,8 @@ class ClassDetail : public tk::Object {
   // that is no number (see leave_periods).
   bool edit_periods(bool focus = true);
   bool close_periods(bool commit, bool keep_refused = false);
+  // Drops the entry, its text and its notice, handing nothing on: for the detail of other classes.
+  void drop_typed();
   void notice(const std::string& text);
   const std::string& notice_text() const { return notice_text_; }
   const std::optional<tk::Entry>& periods_editor() const { return periods_editor_; }
