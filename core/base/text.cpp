@@ -1,4 +1,5 @@
 #include "core/base/text.hpp"
+#include "core/base/characters.hpp"
 
 #include <utf8proc.h>
 
@@ -351,30 +352,56 @@ bool is_tag(char32_t c) { return c >= 0xE0020 && c <= 0xE007F; }
 bool is_variation_selector(char32_t c) { return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF); }
 constexpr char32_t ZERO_WIDTH_JOINER = 0x200D;
 
+int bound_class(char32_t c) { return utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->boundclass; }
+
 bool is_pictographic(char32_t c) {
-  return c >= 0x80 && c <= 0x10FFFF &&
-         utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->boundclass == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC;
+  return c >= 0x80 && c <= 0x10FFFF && bound_class(c) == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC;
 }
 
+// Where one character ends: Unicode's extended grapheme clusters, as utf8proc's stateful breaks
+// tell them. Fed the code points of a text in order from the start of a character.
+class CharacterBreaks {
+ public:
+  // Whether a character ends between `before` and `after`, the next code point read.
+  bool between(char32_t before, char32_t after) {
+    // Two ASCII code points other than CR LF always stand apart, and what follows an ASCII code
+    // point depends on it alone: the breaks start afresh after it.
+    if (before < 0x80 && after < 0x80) {
+      state_ = 0;
+      return !(before == '\r' && after == '\n');
+    }
+    return utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(before),
+                                            static_cast<utf8proc_int32_t>(after), &state_);
+  }
+
+ private:
+  utf8proc_int32_t state_ = 0;
+};
+
 // Walks a text the way the trims and as_read see it: each code point with whether it is one that
-// draws nothing and that no visible character holds. A variation selector belongs to the character
+// draws nothing and that no visible character holds. An invisible code point that starts a
+// character of its own goes; inside a character, a variation selector belongs to the code point
 // before it, the tags of a flag to the emoji before them, a zero-width joiner to the two emoji it
-// joins; any other such character, or one where nothing holds it, goes.
+// joins; any other goes.
 class Reading {
  public:
-  explicit Reading(std::string_view utf8) : utf8_(utf8) {}
+  // Reads from `from`: the start of the text, or of a code point that starts_afresh.
+  explicit Reading(std::string_view utf8, std::size_t from = 0) : utf8_(utf8), start_(from), at_(from) {}
   bool more() const { return at_ < utf8_.size(); }
   // Reads the next code point; true when it is one that goes (white space is the caller's).
   bool next_goes() {
     start_ = at_;
     const char32_t c = read_code_point(utf8_, at_);
+    const bool inside = read_one_ && !breaks_.between(last_, c);  // it continues the character before it
+    read_one_ = true;
+    last_ = c;
     if (c < 0x80) {
       pictographic_ = false;
       after_kept_ = !is_space(c);  // a blank holds no variation selector
       return false;
     }
     bool goes = is_invisible(c);
-    if (goes) {
+    if (goes && inside) {
       if (is_variation_selector(c)) goes = !after_kept_;
       else if (is_tag(c)) goes = !(after_kept_ && pictographic_);
       else if (c == ZERO_WIDTH_JOINER) goes = !(pictographic_ && at_ < utf8_.size() && is_pictographic(peek()));
@@ -385,15 +412,11 @@ class Reading {
       return true;
     }
     // An emoji keeps its modifiers, variation selectors and tags after it; a joined emoji starts anew.
-    const int bound = utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->boundclass;
-    if (bound != UTF8PROC_BOUNDCLASS_EXTEND) pictographic_ = is_pictographic(c);
+    if (bound_class(c) != UTF8PROC_BOUNDCLASS_EXTEND) pictographic_ = is_pictographic(c);
     after_kept_ = !is_space(c);  // a blank holds no variation selector
     return false;
   }
-  char32_t last() const {
-    std::size_t i = start_;
-    return read_code_point(utf8_, i);
-  }
+  char32_t last() const { return last_; }
   std::string_view last_bytes() const { return utf8_.substr(start_, at_ - start_); }
   std::size_t end() const { return at_; }
 
@@ -404,8 +427,35 @@ class Reading {
   }
   std::string_view utf8_;
   std::size_t start_ = 0, at_ = 0;
-  bool after_kept_ = false, pictographic_ = false;
+  CharacterBreaks breaks_;
+  char32_t last_ = 0;
+  bool read_one_ = false, after_kept_ = false, pictographic_ = false;
 };
+
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The start of the code point that ends at byte `end` (> 0, itself a code point's start or the
+// text's end), as decode reads the text: every byte that is no continuation byte starts a code
+// point, and a continuation byte that no such start takes in is one of its own.
+std::size_t previous_start(std::string_view utf8, std::size_t end) {
+  std::size_t start = end - 1;
+  while (start > 0 && end - start < 4 && is_continuation(utf8[start])) --start;
+  if (is_continuation(utf8[start])) return end - 1;
+  std::size_t i = start;
+  read_code_point(utf8, i);
+  return i == end ? start : end - 1;
+}
+
+// Whether a Reading may start at this code point: what it makes of it and of what follows depends
+// on nothing before it. So for every code point that draws something and neither extends the
+// character before it nor pairs with it (as a combining mark, an emoji's modifier, a flag's letter).
+bool starts_afresh(char32_t c) {
+  if (c < 0x80) return true;
+  if (is_invisible(c)) return false;
+  const int bound = bound_class(c);
+  return bound != UTF8PROC_BOUNDCLASS_EXTEND && bound != UTF8PROC_BOUNDCLASS_ZWJ &&
+         bound != UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR;
+}
 
 std::string_view without_leading_space(std::string_view utf8) {
   Reading reading(utf8);
@@ -418,9 +468,22 @@ std::string_view without_leading_space(std::string_view utf8) {
   return utf8.substr(i);
 }
 
+// Looks at the end only: back from it to the last code point that draws something and is no blank
+// (after it nothing stays but what it holds), back further to where a reading can start, and
+// forward from there.
 std::string_view without_trailing_space(std::string_view utf8) {
-  Reading reading(utf8);
-  std::size_t keep = 0;  // end of the last code point that is not trimmed
+  std::size_t from = utf8.size();
+  for (;;) {
+    if (from == 0) return utf8.substr(0, 0);
+    from = previous_start(utf8, from);
+    std::size_t i = from;
+    const char32_t c = read_code_point(utf8, i);
+    if (!is_space(c) && !is_invisible(c)) break;
+  }
+  for (std::size_t i = from; from > 0 && !starts_afresh(read_code_point(utf8, i)); i = from)
+    from = previous_start(utf8, from);
+  Reading reading(utf8, from);
+  std::size_t keep = from;  // end of the last code point that is not trimmed
   while (reading.more()) {
     const bool goes = reading.next_goes();
     if (!goes && !is_space(reading.last())) keep = reading.end();
@@ -430,6 +493,29 @@ std::string_view without_trailing_space(std::string_view utf8) {
 
 }  // namespace
 
+std::size_t next_character(std::string_view utf8, std::size_t at) {
+  CharacterBreaks breaks;
+  char32_t before = read_code_point(utf8, at);
+  while (at < utf8.size()) {
+    std::size_t next = at;
+    const char32_t c = read_code_point(utf8, next);
+    if (breaks.between(before, c)) break;
+    before = c;
+    at = next;
+  }
+  return at;
+}
+
+std::vector<std::string_view> characters(std::string_view utf8) {
+  std::vector<std::string_view> out;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t end = next_character(utf8, at);
+    out.push_back(utf8.substr(at, end - at));
+    at = end;
+  }
+  return out;
+}
+
 std::string strip(std::string_view utf8) { return std::string(strip_view(utf8)); }
 
 std::string_view strip_view(std::string_view utf8) { return without_trailing_space(without_leading_space(utf8)); }
@@ -438,7 +524,9 @@ std::string lstrip(std::string_view utf8) { return std::string(without_leading_s
 
 std::string rstrip(std::string_view utf8) { return std::string(without_trailing_space(utf8)); }
 
-bool is_blank(std::string_view utf8) { return strip_view(utf8).empty(); }
+// A text that is not blank begins, after what the leading trim takes, with a code point that draws
+// something: the test stops there.
+bool is_blank(std::string_view utf8) { return without_leading_space(utf8).empty(); }
 
 std::string as_read(std::string_view utf8) {
   std::string out;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/base/characters.hpp"
 #include "core/base/text.hpp"
 #include "ui/widgets/header_logic.hpp"
 
@@ -377,14 +378,6 @@ std::vector<std::string> path_lines(std::string_view path, const Measure& measur
 
 namespace {
 
-// Whether `c` joins the character before it rather than starting one of its own.
-bool joins_before(char32_t c) {
-  return core::text::combining_class(c) != 0 || (c >= 0x0300 && c <= 0x036F) || (c >= 0xFE00 && c <= 0xFE0F) ||
-         (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) || c == 0x20E3 || c == 0x200D;
-}
-
-bool regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
-
 std::string joined(const std::vector<std::string>& parts, std::size_t from, std::size_t to) {
   std::string out;
   for (std::size_t i = from; i < to; ++i) out += parts[i];
@@ -394,22 +387,8 @@ std::string joined(const std::vector<std::string>& parts, std::size_t from, std:
 }  // namespace
 
 std::vector<std::string> graphemes(std::string_view text) {
-  std::vector<std::string> out;
-  const std::u32string points = core::text::decode(text);
-  bool after_joiner = false;
-  bool open_flag = false;
-  for (const char32_t c : points) {
-    const bool joins = !out.empty() && (after_joiner || joins_before(c) || (open_flag && regional_indicator(c)));
-    if (joins) {
-      out.back() += core::text::encode(c);
-      open_flag = false;
-    } else {
-      out.push_back(core::text::encode(c));
-      open_flag = regional_indicator(c);
-    }
-    after_joiner = c == 0x200D;
-  }
-  return out;
+  const std::vector<std::string_view> characters = core::text::characters(text);
+  return {characters.begin(), characters.end()};
 }
 
 std::string cut_apart(std::string_view text, const std::vector<std::string>& together, const Measure& measure,

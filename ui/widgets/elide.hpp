@@ -55,9 +55,9 @@ std::string elide_right(std::string_view text, const Measure& measure, int width
 // elide_left does ("…4.A").
 std::string elide_keeping_end(std::string_view text, const Measure& measure, int width, std::string_view ellipsis);
 
-// The characters of a text as a reader counts them: each code point with the marks that join it
-// (combining accents, variation selectors, skin tones, the parts of an emoji joined by a zero
-// width joiner, a flag's two letters), as UTF-8.
+// The characters of a text as a reader counts them (core::text::characters: a code point with the
+// marks that join it, combining accents, variation selectors, skin tones, the parts of an emoji
+// joined by a zero width joiner, a flag's two letters, a keycap), as UTF-8.
 std::vector<std::string> graphemes(std::string_view text);
 
 // Shortens a text shown beside others in one place (a grid's row, a cell, a week's panel) so that

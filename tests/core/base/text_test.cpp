@@ -115,6 +115,7 @@ TEST(Text, TrimsTakeWhatDrawsNothingOffTheEndsAndKeepEveryEmojiWhole) {
       {"Celia Oakhurst\u200b", "Celia Oakhurst"},
       {"Oakhurst\U000E0067\U000E007F", "Oakhurst"},
       {"\uFE0Fname \uFE0F", "name"},
+      {"x\u0007\uFE0F", "x\u0007"},  // after a control character, a character of its own
       {"\u034F\u180E\u2064x\u2066\U0001D173", "x"},
       // A character of category Cf that prints stays: the Arabic number sign.
       {"\u0600\u0661", "\u0600\u0661"},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/characters.hpp"
 #include "core/base/text.hpp"
 #include "ui/widgets/elide.hpp"
 #include "ui/widgets/header_logic.hpp"
@@ -347,6 +348,45 @@ TEST(ElideApart, TextsShownTogetherReadApartAfterTheCut) {
     EXPECT_EQ(shown, c.shown) << c.texts.front() << " at " << c.width;
     for (std::size_t i = 0; i < shown.size(); ++i) {
       EXPECT_LE(ten_per_grapheme(shown[i]), c.width) << shown[i];
+    }
+  }
+}
+
+// One rule for where a character ends, the cuts' and the trims': a cut never parts what a trim
+// keeps together, nor joins what the text's own characters keep apart.
+TEST(ElideApart, CharactersEndWhereTheTrimsEndThem) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> characters;
+  } cases[] = {
+      {"an emoji with its variation selector", "Heart \u2764\uFE0F", {"H", "e", "a", "r", "t", " ", "\u2764\uFE0F"}},
+      {"a selector after a blank", "a \uFE0F", {"a", " \uFE0F"}},
+      {"an ideographic variation selector", "\u8FBB\U000E0100\u8FBB", {"\u8FBB\U000E0100", "\u8FBB"}},
+      {"two flags and a lone letter", "\U0001F1EA\U0001F1F8\U0001F1EB\U0001F1F7\U0001F1EB",
+       {"\U0001F1EA\U0001F1F8", "\U0001F1EB\U0001F1F7", "\U0001F1EB"}},
+      {"a flag after a joiner", "\U0001F44D\u200D\U0001F1EA\U0001F1F8", {"\U0001F44D\u200D", "\U0001F1EA\U0001F1F8"}},
+      {"the flag of Wales", "\U0001F3F4\U000E0067\U000E0062\U000E0077\U000E006C\U000E0073\U000E007F!",
+       {"\U0001F3F4\U000E0067\U000E0062\U000E0077\U000E006C\U000E0073\U000E007F", "!"}},
+      {"emoji joined", "\U0001F468\u200D\U0001F469\u200D\U0001F467\U0001F3F3\uFE0F\u200D\U0001F308",
+       {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "\U0001F3F3\uFE0F\u200D\U0001F308"}},
+      {"a joiner between letters joins nothing", "a\u200Db", {"a\u200D", "b"}},
+      {"a skin tone", "\U0001F44B\U0001F3FFx", {"\U0001F44B\U0001F3FF", "x"}},
+      {"combining marks", "e\u0301\u0323o\u0308", {"e\u0301\u0323", "o\u0308"}},
+      {"a vowel sign that takes room", "\u0915\u093E\u0916", {"\u0915\u093E", "\u0916"}},
+      {"a syllable written in jamo", "\u1100\u1161\u11A8\u1100", {"\u1100\u1161\u11A8", "\u1100"}},
+      {"keycaps", "1\uFE0F\u20E3#\u20E3", {"1\uFE0F\u20E3", "#\u20E3"}},
+      {"a line break of two code points", "a\r\nb", {"a", "\r\n", "b"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(graphemes(c.text), c.characters) << c.what;
+    std::vector<std::string> own;
+    for (std::string_view character : core::text::characters(c.text)) own.emplace_back(character);
+    EXPECT_EQ(own, c.characters) << c.what;
+    // The trims keep the last character whole, whatever draws nothing after it.
+    const std::string& last = c.characters.back();
+    if (!core::text::is_space(core::text::decode(last).front())) {
+      EXPECT_EQ(core::text::rstrip(c.text + "\u200B \u2060"), c.text) << c.what;
     }
   }
 }
