@@ -156,17 +156,42 @@ class LabelPatterns {
   std::vector<LabelPattern> patterns_;
 };
 
+// Whether a teaching period is a per-level recess of `level`.
+bool is_recess_of(const RecessMap& recess, Level level, const std::optional<std::string>& id) {
+  if (!id || id->empty()) return false;
+  const auto it = recess.find(level);
+  return it != recess.end() && std::find(it->second.begin(), it->second.end(), *id) != it->second.end();
+}
+
+// A teaching period that is a recess of every known level it serves: no level counts it.
+bool recess_of_all(const RecessMap& recess, const Levels& present, const std::optional<std::string>& id,
+                   const Levels& applies_to) {
+  if (recess.empty()) return false;
+  bool serves = false;
+  for (Level level : known(present)) {
+    if (!applies_to.empty() && !contains(applies_to, level)) continue;
+    if (!is_recess_of(recess, level, id)) return false;
+    serves = true;
+  }
+  return serves;
+}
+
 template <class Item>
-Numbering numbering_of(const std::vector<Item>& items, auto&& fields) {
+Numbering numbering_of(const std::vector<Item>& items, const RecessMap& recess, const Levels& present, auto&& fields) {
+  // A level counts its own periods: not its recesses, and no level a period that is a recess of
+  // every known level it serves.
+  const auto counted = [&](const auto& id, bool is_break, const Levels& applies_to) {
+    return !is_break && !recess_of_all(recess, present, id, applies_to);
+  };
   std::array<int, 4> counters{};
   std::map<std::string, std::vector<int>> by_id;
   std::map<std::size_t, std::vector<int>> by_position;
   for (std::size_t pos = 0; pos < items.size(); ++pos) {
     const auto& [id, is_break, applies_to] = fields(items[pos]);
-    if (is_break) continue;
+    if (!counted(id, is_break, applies_to)) continue;
     std::vector<int>& values = (id && !id->empty()) ? by_id[*id] : by_position[pos];
     for (Level level : applies_to.empty() ? all_levels() : applies_to)
-      values.push_back(++counters[static_cast<std::size_t>(level_order(level))]);
+      if (!is_recess_of(recess, level, id)) values.push_back(++counters[static_cast<std::size_t>(level_order(level))]);
   }
   // A number comes after the numbers of every earlier item that shares a level with the item: no
   // level's day shows one number twice, whatever the other levels' counts outvote.
@@ -174,9 +199,11 @@ Numbering numbering_of(const std::vector<Item>& items, auto&& fields) {
   std::array<int, 4> last{};
   for (std::size_t pos = 0; pos < items.size(); ++pos) {
     const auto& [id, is_break, applies_to] = fields(items[pos]);
-    if (is_break) continue;
+    if (!counted(id, is_break, applies_to)) continue;
     const bool keyed = id && !id->empty();
-    const std::vector<Level> levels = applies_to.empty() ? all_levels() : applies_to;
+    std::vector<Level> levels;
+    for (Level level : applies_to.empty() ? all_levels() : applies_to)
+      if (!is_recess_of(recess, level, id)) levels.push_back(level);
     if (keyed && out.by_id.contains(*id)) {  // a key met again keeps its number
       for (Level level : levels) {
         int& at = last[static_cast<std::size_t>(level_order(level))];
@@ -184,7 +211,9 @@ Numbering numbering_of(const std::vector<Item>& items, auto&& fields) {
       }
       continue;
     }
-    int number = keyed ? *mode(by_id.at(*id)) : *mode(by_position.at(pos));
+    const std::vector<int>& values = keyed ? by_id.at(*id) : by_position.at(pos);
+    if (values.empty()) continue;  // a recess of every level it serves that counts
+    int number = *mode(values);
     for (Level level : levels) number = std::max(number, last[static_cast<std::size_t>(level_order(level))] + 1);
     for (Level level : levels) last[static_cast<std::size_t>(level_order(level))] = number;
     if (keyed)
@@ -329,12 +358,12 @@ int level_order(Level level) { return static_cast<int>(level); }
 
 // ---- numbers, labels, identifiers --------------------------------------------------------------
 
-Numbering numbering(const std::vector<Draft>& items) {
-  return numbering_of(items, [](const Draft& d) { return std::tie(d.id, d.is_break, d.applies_to); });
+Numbering numbering(const std::vector<Draft>& items, const RecessMap& recess, const Levels& present) {
+  return numbering_of(items, recess, present, [](const Draft& d) { return std::tie(d.id, d.is_break, d.applies_to); });
 }
 
 Numbering numbering(const std::vector<Ref<Period>>& items) {
-  return numbering_of(items, [](const Ref<Period>& p) {
+  return numbering_of(items, RecessMap{}, Levels{}, [](const Ref<Period>& p) {
     return std::make_tuple(std::optional<std::string>(p->id), p->is_break, std::cref(p->applies_to).get());
   });
 }
@@ -356,9 +385,21 @@ std::optional<int> auto_label_number(std::string_view label) {
   return number;
 }
 
+namespace {
+
+// The break texts the program writes, in every available language, as it writes them.
+std::set<std::string> break_texts() {
+  std::set<std::string> out;
+  for (const auto& [code, name] : i18n::available_languages())
+    for (std::string_view key : recesses::WORD_KEYS) out.insert(i18n::translate(code, key));
+  return out;
+}
+
+}  // namespace
+
 bool is_auto_break_label(std::string_view label) {
-  const std::string folded = text::casefold(text::strip(label));
-  return folded.empty() || recesses::recess_words().contains(folded);
+  const std::string trimmed = text::strip(label);
+  return trimmed.empty() || break_texts().contains(trimmed);
 }
 
 Draft toggled_break(const Draft& row) {
@@ -368,10 +409,12 @@ Draft toggled_break(const Draft& row) {
   return next;
 }
 
-std::vector<Draft> labelled(const std::vector<Draft>& rows, std::string_view language) {
+std::vector<Draft> labelled(const std::vector<Draft>& rows, std::string_view language, const RecessMap& recess,
+                            const Levels& present) {
   std::vector<Draft> out = ordered(rows);
-  const Numbering numbers_of = numbering(out);
+  const Numbering numbers_of = numbering(out, recess, present);
   std::optional<LabelPatterns> patterns;  // read once, and only when a teaching row needs them
+  std::optional<std::set<std::string>> breaks;
   for (std::size_t pos = 0; pos < out.size(); ++pos) {
     Draft& row = out[pos];
     if (row.is_break) {
@@ -379,10 +422,13 @@ std::vector<Draft> labelled(const std::vector<Draft>& rows, std::string_view lan
       if (row.label.empty()) row.label = i18n::translate(language, BREAK_LABEL_KEY);
       continue;
     }
-    if (!patterns) patterns.emplace();
-    if (patterns->is_auto(row.label)) {
+    if (!patterns) patterns.emplace(), breaks.emplace(break_texts());
+    // The break text the program gave a recess period is as automatic as a number.
+    if (patterns->is_auto(row.label) || breaks->contains(text::strip(row.label))) {
+      // A recess of every level it serves is named as a break.
       const auto number = numbers_of.number(row.id, pos);
-      row.label = i18n::translate(language, PERIOD_LABEL_KEY, {{"number", number.value_or(0)}});
+      row.label = number ? i18n::translate(language, PERIOD_LABEL_KEY, {{"number", *number}})
+                         : i18n::translate(language, BREAK_LABEL_KEY);
     }
   }
   return out;
@@ -509,7 +555,7 @@ void check_unique_ids(const excel_io::LoadResult& result) {
 std::optional<Change> change(const excel_io::LoadResult& result, const excel_aliases::ExcelAliases& aliases,
                              const std::vector<std::string>& days_in, const std::vector<Draft>& rows,
                              const std::set<std::string>& placed, const std::set<std::string>& late,
-                             const std::vector<PeriodMove>& moves) {
+                             const std::vector<PeriodMove>& moves, const std::optional<RecessMap>& recess) {
   const SchoolData& data = result.data;
   // 1. the days in week order
   std::vector<std::string> days;
@@ -519,7 +565,10 @@ std::optional<Change> change(const excel_io::LoadResult& result, const excel_ali
   check_unique_ids(result);
 
   // 2, 3. the prepared rows; the existing and wanted periods by id
-  const std::vector<Draft> prepared = with_ids(result, labelled(rows, result.source.language));
+  // Labelled once every row has its id, which the per-level recesses name.
+  const std::vector<Draft> prepared = labelled(with_ids(result, ordered(rows)), result.source.language,
+                                               recess ? *recess : recesses::by_level(data),
+                                               recesses::levels_in_use(data));
   std::map<std::string, const Period*> existing;
   for (const auto& period : data.periods) existing.emplace(period->id, period.get());
   std::map<std::string, const Draft*> wanted;

@@ -118,8 +118,10 @@ struct Numbering {
 // Counts each teaching item for each of its levels (an empty `applies_to` for all four levels); an
 // item's number is the most frequent of its counts, the smallest on a tie, raised where need be
 // above the number of every earlier item that shares a level with it, so that no level's day
-// numbers two periods alike. Items are not sorted.
-Numbering numbering(const std::vector<Draft>& items);
+// numbers two periods alike. Items are not sorted. With per-level recesses, a level counts its own
+// periods only: not the items that are its recesses, and an item that is a recess of every level
+// it serves among the known ones (`present`, or all four when empty) has no number.
+Numbering numbering(const std::vector<Draft>& items, const RecessMap& recess = {}, const Levels& present = {});
 Numbering numbering(const std::vector<Ref<Period>>& items);
 // Period id -> number, over the school's periods in period order.
 std::map<std::string, int> numbers(const SchoolData& data);
@@ -130,16 +132,20 @@ bool is_auto_label(std::string_view label);
 // The number written in an automatic period label ("Period 4" -> 4, its first run of digits, at
 // most 9999); none for a blank label or any other.
 std::optional<int> auto_label_number(std::string_view label);
-// True when the label, trimmed and case-folded, is empty or a word for a break that the program
-// writes or once wrote, in any available language ("Break", "Receso", "Recess", "Recreo"...).
+// True when the label, trimmed, is empty or exactly a break text the program writes, in any
+// available language ("Break", "Receso"): a label the user typed otherwise ("Recess", "break",
+// "Recreo") is the school's, kept wherever the row goes.
 bool is_auto_break_label(std::string_view label);
 // The row with its break box flipped. A teaching row becomes a break and drops an automatic period
 // label (the break text takes its place); a break with an automatic break label becomes a teaching
 // row without label, numbered with the others; any other label is kept as typed.
 Draft toggled_break(const Draft& row);
 // Copies of the rows in canonical order with their final labels in `language`: breaks trimmed (or
-// the break text when empty), automatic period labels renumbered, other labels kept as typed.
-std::vector<Draft> labelled(const std::vector<Draft>& rows, std::string_view language);
+// the break text when empty), automatic period labels renumbered (numbering with the per-level
+// recesses given: each level's own periods; a recess of every level it serves takes the break
+// text, which is as automatic on a teaching period as its number), other labels kept as typed.
+std::vector<Draft> labelled(const std::vector<Draft>& rows, std::string_view language, const RecessMap& recess = {},
+                            const Levels& present = {});
 // The rows with a new id for each row whose id is absent ("P" + n for teaching, "REC_" + n for a
 // break, the first n from 1 not in use, compared case-folded); an empty id is kept.
 std::vector<Draft> new_ids(const std::vector<Draft>& rows, const std::vector<std::string>& taken);
@@ -180,13 +186,15 @@ struct Change {
 // The edit that makes the workbook hold `rows` (renumbered in time order, automatic labels renewed
 // in the workbook's language, new rows given ids) on `days` (put in week order, unknown texts
 // dropped), with the availability entries of vanished periods, days and levels removed; none when
-// nothing changes. With `placed` blocks, also what would leave the timetable (`late` blocks are
+// nothing changes. Labels number each level's own periods under `recess`, the per-level recesses
+// the workbook holds once the edit is made (none: those it holds now). With `placed` blocks, also what would leave the timetable (`late` blocks are
 // re-placed last). Throws problem::ProblemTooLargeError for a week beyond the slot limits and
 // UserError "school_day.repeated_period_id" while the stored periods repeat an id.
 std::optional<Change> change(const excel_io::LoadResult& result, const excel_aliases::ExcelAliases& aliases,
                              const std::vector<std::string>& days, const std::vector<Draft>& rows,
                              const std::set<std::string>& placed = {}, const std::set<std::string>& late = {},
-                             const std::vector<PeriodMove>& moves = {});
+                             const std::vector<PeriodMove>& moves = {},
+                             const std::optional<RecessMap>& recess = std::nullopt);
 
 // ---- generation and templates ------------------------------------------------------------------
 

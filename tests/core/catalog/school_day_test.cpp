@@ -290,6 +290,52 @@ TEST_F(SchoolDayLabels, WritesFinalLabelsInCanonicalOrder) {
   EXPECT_TRUE(day[0].label == "Periodo 7") << "the input is left alone";
 }
 
+// While breaks are kept per level, each level's automatic labels number its own periods: a
+// period that is a recess of every level it serves is named as a break and numbers nothing.
+TEST_F(SchoolDayLabels, EachLevelNumbersItsOwnPeriodsBesideItsRecesses) {
+  const auto hour = [](int n) { return sd::clock(7 * 60 + 40 * n); };
+  // Eight periods and a recess period after the fourth, for every level or for primary alone.
+  const auto day = [&](Levels levels) {
+    std::vector<Draft> rows;
+    for (int n = 0; n < 9; ++n) {
+      const std::string id = n == 4 ? "REC_1" : "P" + std::to_string(n < 4 ? n + 1 : n);
+      rows.push_back(Draft{id, "", hour(n), hour(n + 1), false, levels});
+    }
+    return rows;
+  };
+  const std::vector<std::string> eight = {"Period 1", "Period 2", "Period 3", "Period 4", "Break",
+                                          "Period 5", "Period 6", "Period 7", "Period 8"};
+  const struct {
+    const char* what;
+    std::vector<Draft> rows;
+    sd::RecessMap recess;
+    Levels present;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {"a recess of both levels in use", day({}), {{PRI, {"REC_1"}}, {LOW, {"REC_1"}}}, {PRI, LOW}, eight},
+      {"a recess of the only level in use", day({}), {{PRI, {"REC_1"}}}, {PRI}, eight},
+      {"a recess of primary's own day", day({PRI}), {{PRI, {"REC_1"}}}, {PRI, LOW}, eight},
+      {"no recesses", day({}), {}, {PRI, LOW},
+       {"Period 1", "Period 2", "Period 3", "Period 4", "Period 5", "Period 6", "Period 7", "Period 8", "Period 9"}},
+      // Lower secondary counts the period it teaches in: the one label of a shared row cannot number
+      // both days, and no level's day shows a number twice.
+      {"a recess of one of two levels sharing the rows", day({}), {{PRI, {"REC_1"}}}, {PRI, LOW},
+       {"Period 1", "Period 2", "Period 3", "Period 4", "Period 5", "Period 6", "Period 7", "Period 8", "Period 9"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> labels;
+    for (const Draft& r : sd::labelled(c.rows, "en", c.recess, c.present)) labels.push_back(r.label);
+    EXPECT_EQ(labels, c.labels) << c.what;
+  }
+  // A recess period keeps the name the user gave it, and the break text follows the language.
+  std::vector<Draft> named = day({});
+  named[4].label = "Recess";
+  const sd::RecessMap both{{PRI, {"REC_1"}}, {LOW, {"REC_1"}}};
+  EXPECT_EQ(sd::labelled(named, "en", both, {PRI, LOW})[4].label, "Recess");
+  EXPECT_EQ(sd::labelled(day({}), "es", both, {PRI, LOW})[4].label, "Receso");
+  EXPECT_EQ(sd::labelled(day({}), "es", both, {PRI, LOW})[5].label, "Periodo 5");
+}
+
 TEST(SchoolDayBreakBox, UntickingRenamesOnlyAutomaticBreakNames) {
   // The shipped catalogues: the words the program writes for a break in each language.
   core::i18n::reset_for_tests();
@@ -304,9 +350,12 @@ TEST(SchoolDayBreakBox, UntickingRenamesOnlyAutomaticBreakNames) {
       {"Break", "en", {"Period 1", "Period 2", "Period 3", "Period 4"}},         // written in English
       {"Receso", "es", {"Periodo 1", "Periodo 2", "Periodo 3", "Periodo 4"}},    // written in Spanish
       {"Receso", "en", {"Period 1", "Period 2", "Period 3", "Period 4"}},        // the other language's word
-      {"Recess", "en", {"Period 1", "Period 2", "Period 3", "Period 4"}},        // the word of older workbooks
-      {" recreo ", "es", {"Periodo 1", "Periodo 2", "Periodo 3", "Periodo 4"}},
+      {" Break ", "en", {"Period 1", "Period 2", "Period 3", "Period 4"}},
       {"", "en", {"Period 1", "Period 2", "Period 3", "Period 4"}},
+      // Words the program does not write are the user's, however near a break text.
+      {"Recess", "en", {"Period 1", "Period 2", "Recess", "Period 4"}},
+      {"recreo", "es", {"Periodo 1", "Periodo 2", "recreo", "Periodo 4"}},
+      {"BREAK", "en", {"Period 1", "Period 2", "BREAK", "Period 4"}},
       {"Assembly", "en", {"Period 1", "Period 2", "Assembly", "Period 4"}},      // a user's own name stays
       {"Break time", "en", {"Period 1", "Period 2", "Break time", "Period 4"}},
   };

@@ -239,7 +239,8 @@ bool SchoolDayPresenter::remove_row(std::optional<int> index) {
 }
 
 bool SchoolDayPresenter::apply_level(const std::vector<Draft>& new_rows,
-                                     const std::optional<std::vector<std::string>>& days, const Follow& follow) {
+                                     const std::optional<std::vector<std::string>>& days, const Follow& follow,
+                                     const std::vector<int>& by_level) {
   const auto* data = project_.data();
   const auto* result = project_.result();
   if (!data || !result) return false;
@@ -250,7 +251,19 @@ bool SchoolDayPresenter::apply_level(const std::vector<Draft>& new_rows,
   std::vector<sd::PeriodMove> moves;
   for (const sd::Move& m : day.moves)
     if (m.index < all.size() && all[m.index].id) moves.push_back({m.level, m.old_id, *all[m.index].id});
-  return submit(all, days, std::nullopt, moves, follow);
+  std::optional<RecessMap> recess;
+  if (!by_level.empty()) {
+    // Found by their place among the day's periods, as `follow` finds them once the day is written.
+    std::vector<std::string> ids;
+    for (const Draft& row : sd::ordered(all))
+      if (!row.is_break && row.id) ids.push_back(*row.id);
+    std::vector<std::string> picked;
+    for (int position : by_level)
+      if (position >= 0 && static_cast<std::size_t>(position) < ids.size()) picked.push_back(ids[static_cast<std::size_t>(position)]);
+    recess.emplace();
+    for (Level l : recess_levels()) (*recess)[l] = picked;
+  }
+  return submit(all, days, std::nullopt, moves, follow, recess);
 }
 
 bool SchoolDayPresenter::set_levels(int index, const Levels& ticked) {
@@ -411,7 +424,7 @@ bool SchoolDayPresenter::set_value(int index, std::string_view column, const std
 
 bool SchoolDayPresenter::submit(std::vector<Draft> rows, const std::optional<std::vector<std::string>>& days,
                                 const std::optional<Marks>& bad, const std::vector<sd::PeriodMove>& moves,
-                                const Follow& follow) {
+                                const Follow& follow, const std::optional<RecessMap>& recess) {
   // Every unreadable time is marked, whatever the caller says: written as it stands, it would make
   // its period vanish when the workbook is read again.
   Marks marks = bad.value_or(Marks{});
@@ -443,7 +456,7 @@ bool SchoolDayPresenter::submit(std::vector<Draft> rows, const std::optional<std
   std::optional<Change> found;
   try {
     found = sd::change(*result, project_.aliases(), days ? *days : data->config.school_days, rows, placed,
-                       project_.late_blocks(), moves);
+                       project_.late_blocks(), moves, recess);
   } catch (const core::problem::ProblemTooLargeError& e) {
     // A week beyond the timetable's limits is refused outright: no draft, the stored day again.
     draft_.reset();
@@ -1067,7 +1080,7 @@ bool SchoolDayPresenter::generate_periods(const std::optional<sd::Template>& day
       return core::recesses::set_level_recesses(reread, project_.aliases(), wanted);
     };
   }
-  return apply_level(rows, days, follow);
+  return apply_level(rows, days, follow, positions);
 }
 
 std::pair<std::string, std::string> SchoolDayPresenter::generate_preview(
@@ -1147,12 +1160,12 @@ bool SchoolDayPresenter::split_levels() {
   const auto* data = project_.data();
   const auto* result = project_.result();
   auto [rows, ids] = sd::split_rows(sd::drafts(*data));
-  std::set<std::string> placed;
-  for (const auto& placement : project_.placements()) placed.insert(placement->block_id);
-  const std::optional<Change> found =
-      sd::change(*result, project_.aliases(), data->config.school_days, rows, placed, project_.late_blocks());
   RecessMap wanted;
   for (Level l : recess_levels()) wanted[l] = ids;
+  std::set<std::string> placed;
+  for (const auto& placement : project_.placements()) placed.insert(placement->block_id);
+  const std::optional<Change> found = sd::change(*result, project_.aliases(), data->config.school_days, rows, placed,
+                                                 project_.late_blocks(), {}, wanted);
   groups.reset();
   const Follow follow = [this, wanted](const core::excel_io::LoadResult& reread) {
     return core::recesses::set_level_recesses(reread, project_.aliases(), wanted);
@@ -1216,8 +1229,8 @@ bool SchoolDayPresenter::choose_groups() {
   const RecessMap map = regrouped.second;
   std::set<std::string> placed;
   for (const auto& placement : project_.placements()) placed.insert(placement->block_id);
-  const std::optional<Change> found =
-      sd::change(*result, project_.aliases(), data->config.school_days, rows, placed, project_.late_blocks());
+  const std::optional<Change> found = sd::change(*result, project_.aliases(), data->config.school_days, rows, placed,
+                                                 project_.late_blocks(), {}, map);
   if (found && (!found->shelved.empty() || overloads_of(*found).any()) && !port_.confirm(leaving_text(*found)))
     return false;
   groups = *chosen;
@@ -1254,6 +1267,16 @@ bool SchoolDayPresenter::toggle_group_break(const Levels& group, const std::stri
   RecessMap wanted;
   for (const auto& [l, ids] : map)
     if (!ids.empty()) wanted[l] = ids;
+  // The day's labels follow: each level's automatic labels number its own periods.
+  const auto* data = project_.data();
+  const std::optional<Change> labels =
+      sd::change(*project_.result(), project_.aliases(), data->config.school_days, sd::drafts(*data), {}, {}, {}, wanted);
+  if (labels) {
+    const Follow follow = [this, wanted](const core::excel_io::LoadResult& reread) {
+      return core::recesses::set_level_recesses(reread, project_.aliases(), wanted);
+    };
+    return apply_chained(labels->edits, follow);
+  }
   return apply(core::recesses::set_level_recesses(*project_.result(), project_.aliases(), wanted));
 }
 

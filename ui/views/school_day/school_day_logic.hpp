@@ -290,8 +290,10 @@ class SchoolDayPresenter {
   // Replaces the chosen level's day (every level's without one) by `rows`, built on the stored day;
   // lessons of replaced periods move to the rows that take their place. Drops any draft.
   // With `follow`, its edits are written with the day's as one chained edit (one undo step).
+  // `by_level`: the positions among the new day's periods that `follow` makes recesses of every
+  // level in use, which the day's labels then leave out of each level's numbers.
   bool apply_level(const std::vector<Draft>& rows, const std::optional<std::vector<std::string>>& days = std::nullopt,
-                   const Follow& follow = {});
+                   const Follow& follow = {}, const std::vector<int>& by_level = {});
   // The levels ticked in a row's levels menu: stored in level order, or as every level when each
   // present level is ticked. None ticked, or a row that has gone: redrawn, false. The same levels:
   // false, nothing redrawn. The draft's marks are handed on.
@@ -319,10 +321,11 @@ class SchoolDayPresenter {
   // A whole day: held as a draft while it has problems, else turned into workbook edits, asked
   // about when lessons, availability or blocks would be lost, and written as one data edit (chained
   // with `follow`'s edits when given). Every row whose time does not read is marked, whatever the
-  // caller's marks say.
+  // caller's marks say. `recess`: the per-level recesses once `follow` has run, when it changes them.
   bool submit(std::vector<Draft> rows, const std::optional<std::vector<std::string>>& days = std::nullopt,
               const std::optional<Marks>& bad = std::nullopt,
-              const std::vector<core::school_day::PeriodMove>& moves = {}, const Follow& follow = {});
+              const std::vector<core::school_day::PeriodMove>& moves = {}, const Follow& follow = {},
+              const std::optional<RecessMap>& recess = std::nullopt);
   // The question's message for a change: what leaves the timetable and the data, and what no
   // longer fits the week (see overloads_made); "" when there is nothing to ask about.
   std::string leaving_text(const Change& found) const;

@@ -1248,6 +1248,46 @@ TEST_F(SchoolDayScreen, SplittingAndJoiningTheRecessesAreOneStepEach) {
   EXPECT_TRUE(screen->is_shared());
 }
 
+// Split per level, each level's automatic labels still number its own periods, as the workbook
+// stores and exports them; a break the user named keeps its name through a split and a join, and
+// one the program named comes back with the break text.
+TEST_F(SchoolDayScreen, SplitAndJoinedBreaksKeepTheirNamesAndEachLevelsNumbers) {
+  const auto labels = [&] {
+    std::vector<std::string> out;
+    for (const Draft& r : day_model::ordered(stored())) out.push_back(r.label);
+    return out;
+  };
+  for (const char* name : {"Recess", "Break", ""}) {
+    SCOPED_TRACE(name);
+    core::SchoolData data = day_scheme_school(40);
+    data.periods = {day_period("P1", 1, "08:00", "08:40", false, "Period 1"),
+                    day_period("P2", 2, "08:40", "09:20", false, "Period 2"),
+                    day_period("REC_1", 3, "09:20", "10:00", true, name),
+                    day_period("P3", 4, "10:00", "10:40", false, "Period 3"),
+                    day_period("P4", 5, "10:40", "11:20", false, "Period 4")};
+    open(data);
+    const std::string shown = *name ? name : "Break";
+    ASSERT_TRUE(screen->split_levels());
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Period 1", "Period 2", shown, "Period 3", "Period 4"}));
+    ASSERT_TRUE(screen->join_levels());
+    EXPECT_TRUE(stored()[2].is_break);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Period 1", "Period 2", shown, "Period 3", "Period 4"}));
+  }
+  // Periods generated with a recess of every level among them number on past it.
+  open(day_scheme_school(20));
+  const sdp::Setting setting{"07:00", 40, 6, {Recess{3, 40, false, true}}};
+  port.generate = [&](const sdp::Setting&, const ui::views::generate_periods::Preview&) { return setting; };
+  ASSERT_TRUE(screen->generate_periods());
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Period 1", "Period 2", "Period 3", "Break", "Period 4", "Period 5",
+                                                "Period 6"}));
+  // The group's one recess moved in its box to the second period: the day's labels follow.
+  const std::string second = *day_model::ordered(stored())[1].id;
+  ASSERT_TRUE(screen->toggle_group_break({DAY_PRIMARY, DAY_LOWER}, second));
+  EXPECT_EQ(screen->recess(), (day_model::RecessMap{{DAY_PRIMARY, {second}}, {DAY_LOWER, {second}}}));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Period 1", "Break", "Period 2", "Period 3", "Period 4", "Period 5",
+                                                "Period 6"}));
+}
+
 TEST_F(SchoolDayScreen, JoiningAsksBeforeOtherAvailabilityGoes) {
   core::SchoolData data = day_scheme_school(40);
   data.teachers = {core::make_ref(core::Teacher{.id = "T1", .name = "Ana", .abbreviation = "AN"})};
