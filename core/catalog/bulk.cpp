@@ -367,8 +367,26 @@ std::string initials(std::string_view name, std::set<std::string>& taken, std::s
 
 // ---- checking catalog rows ------------------------------------------------------------------------
 
-std::string new_id(const LoadResult& result, std::string_view sheet, const Fields& fields,
-                   const std::set<std::string>& taken) {
+namespace {
+
+// The sheet's most frequent id prefix, or its default: the same for every new id of one check.
+std::string usual_prefix(const LoadResult& result, std::string_view sheet) {
+  std::map<std::string, std::int64_t> counts;
+  for (const auto& id : catalog_edits::ids(result, sheet))
+    if (const auto prefix = id_prefix(id)) ++counts[*prefix];
+  std::string prefix(default_prefix(sheet));
+  std::int64_t best = 0;
+  for (const auto& [p, n] : counts)  // code-point order, so the first of equal counts stays
+    if (n > best) {
+      best = n;
+      prefix = p;
+    }
+  return prefix;
+}
+
+// new_id with the sheet's usual prefix worked out by the caller.
+std::string new_id_after(const LoadResult& result, std::string_view sheet, const Fields& fields,
+                         const std::set<std::string>& taken, const std::string& prefix) {
   if (sheet == SECTIONS) {
     const std::string grade = fold(text_of(fields.find("grade_name")));
     for (const auto& section : result.data.sections) {
@@ -380,16 +398,6 @@ std::string new_id(const LoadResult& result, std::string_view sheet, const Field
       break;
     }
   }
-  std::map<std::string, std::int64_t> counts;
-  for (const auto& id : catalog_edits::ids(result, sheet))
-    if (const auto prefix = id_prefix(id)) ++counts[*prefix];
-  std::string prefix(default_prefix(sheet));
-  std::int64_t best = 0;
-  for (const auto& [p, n] : counts)  // code-point order, so the first of equal counts stays
-    if (n > best) {
-      best = n;
-      prefix = p;
-    }
   // A section of a project whose ids teach no prefix is known by the name the grids show for it
   // (its short name, given or filled in), so that no message names it by a bare running number.
   if (sheet == SECTIONS && prefix.empty()) {
@@ -405,6 +413,13 @@ std::string new_id(const LoadResult& result, std::string_view sheet, const Field
   return prefix + std::to_string(number);
 }
 
+}  // namespace
+
+std::string new_id(const LoadResult& result, std::string_view sheet, const Fields& fields,
+                   const std::set<std::string>& taken) {
+  return new_id_after(result, sheet, fields, taken, usual_prefix(result, sheet));
+}
+
 Check check(const LoadResult& result, std::string_view sheet, const Rows& rows,
             const std::vector<std::optional<std::string>>& chosen, bool header, const ExcelAliases& aliases,
             const Shown& shown, bool create_rooms) {
@@ -417,6 +432,7 @@ Check check(const LoadResult& result, std::string_view sheet, const Rows& rows,
 
   std::set<std::string> ids;
   for (const auto& id : catalog_edits::ids(result, sheet)) ids.insert(text::casefold(id));
+  std::optional<std::string> prefix;  // of the new ids
   // What is already in the project, by folded name: its id and the name the screens show for it.
   std::unordered_map<std::string, Entity> existing;
   std::set<std::string> abbreviations;
@@ -610,7 +626,8 @@ Check check(const LoadResult& result, std::string_view sheet, const Rows& rows,
                               short_names::suggest(text_of(fields.find("grade_name")), text_of(fields.find("section"))));
       row.filled.emplace_back("short_name");
     }
-    const std::string id = new_id(result, sheet, fields, ids);
+    if (!prefix) prefix = usual_prefix(result, sheet);  // read from the project once, not per row
+    const std::string id = new_id_after(result, sheet, fields, ids, *prefix);
     ids.insert(text::casefold(id));
     row.fields.insert_or_assign(pk, id);
     for (const auto& [column, value] : fields) row.fields.insert_or_assign(column, value);
@@ -642,12 +659,13 @@ std::pair<std::vector<RawEdit>, std::vector<std::string>> edits(const LoadResult
     std::set<std::string> abbreviations;
     for (const auto& room : result.data.rooms) abbreviations.insert(text::casefold(text::as_read(room->abbreviation)));
     std::int64_t offset_rooms = 0;
+    const std::string prefix = usual_prefix(result, ROOMS);
     for (const auto& name : found.missing_rooms) {
       const std::string folded = fold(name);
       if (wanted.count(folded) == 0 || room_of.count(folded) != 0) continue;
       Fields fields;
       fields.insert_or_assign("name", name);
-      const std::string id = new_id(result, ROOMS, fields, taken);
+      const std::string id = new_id_after(result, ROOMS, fields, taken, prefix);
       taken.insert(text::casefold(id));
       Fields room;
       room.insert_or_assign("room_id", id);
