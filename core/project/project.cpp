@@ -1013,10 +1013,25 @@ void Project::note_solver_discarded(const Solution& solution) {
   notify({ACTIVITY});
 }
 
-void Project::note_export(std::int64_t written, std::int64_t total, const std::string& folder) {
+void Project::note_export(std::int64_t written, std::int64_t total, const std::string& folder,
+                          const std::vector<fs::path>& files, const std::vector<fs::path>& counted) {
   require_open();
-  exported_ = ExportMark{written, total};
-  log_activity("activity.exported", {{"written", written}, {"total", total}, {"folder", folder}},
+  ExportMark mark = exported_.value_or(ExportMark{});
+  mark.files.insert(files.begin(), files.end());
+  if (counted.empty()) {
+    mark.written = written;
+    mark.total = total;
+  } else {
+    mark.total = static_cast<std::int64_t>(counted.size());
+    mark.written = std::count_if(counted.begin(), counted.end(), [&](const fs::path& p) { return mark.files.count(p) != 0; });
+  }
+  exported_ = std::move(mark);
+  // The count chooses the sentence's form: all of them written, some, or none.
+  const std::string_view key = written == 0       ? "activity.exported_none"
+                               : written == total ? "activity.exported"
+                                                  : "activity.exported_part";
+  log_activity(std::string(key),
+               {{"count", written == 0 ? total : written}, {"written", written}, {"total", total}, {"folder", folder}},
                written == total ? LEVEL_OK : LEVEL_WARN, "activity.exported_detail", "file-output");
   notify({ACTIVITY});
 }

@@ -117,10 +117,13 @@ struct ActivityEntry {
   bool operator==(const ActivityEntry&) const = default;
 };
 
-// What an export wrote: `written` of the `total` files it was to write.
+// What the exports since the last change wrote: `written` of the `total` files counted for the
+// timetable as it stands (the files of the export's whole plan when it named them, else the run's
+// own), and every file written since that change.
 struct ExportMark {
   std::int64_t written = 0;
   std::int64_t total = 0;
+  std::set<std::filesystem::path> files{};
   bool operator==(const ExportMark&) const = default;
 };
 
@@ -395,7 +398,13 @@ class Project {
   void apply_solution(const Solution& solution, std::shared_ptr<PreparedResult> prepared = nullptr,
                       bool ends_solve = false);
   void note_solver_discarded(const Solution& solution);
-  void note_export(std::int64_t written, std::int64_t total, const std::string& folder);
+  // One export run wrote `written` of its `total` files into `folder`. `files` are the files it
+  // wrote and `counted` every file of the whole export it was part of (a one-timetable export is
+  // part of the export of every file): the mark then counts the counted files written by any export
+  // since the last change.
+  void note_export(std::int64_t written, std::int64_t total, const std::string& folder,
+                   const std::vector<std::filesystem::path>& files = {},
+                   const std::vector<std::filesystem::path>& counted = {});
   void set_seed_locked(bool locked);
   // False when the key is unknown or already holds the value.
   bool set_print_option(std::string_view key, bool value);

@@ -57,6 +57,11 @@ std::string text_of(const core::app_config::Value& value) {
 
 }  // namespace
 
+std::string done_text(std::int64_t written, std::int64_t total) {
+  if (written == 0) return tn("export_view.done_none", total);
+  return tn(written == total ? "export_view.done" : "export_view.done_part", written, {{"total", total}});
+}
+
 ExportController::ExportController(core::project::Project& project, Seams host)
     : project_(project), host_(std::move(host)) {
   // The desktop's opener; its child is collected from the timer, which tells how it went.
@@ -119,8 +124,10 @@ bool ExportController::start(const ExportOptions& options, bool summarized, cons
   stamped.folder = fs::absolute(stamped.folder.empty() ? folder() : stamped.folder);
   std::vector<fs::path> protect;
   if (const auto path = project_.path()) protect.push_back(fs::absolute(*path));
-  const auto files = built ? pk::plan(*built, project_.data()->config.school_year, stamped, protect)
-                           : pk::plan(*project_.data(), project_.placements(), stamped, base_dir(), protect);
+  // The sheets are built once for both plans: this run's, and the whole export's that it is part of.
+  std::optional<pk::KindSheets> own;
+  if (!built) built = &own.emplace(pk::build_all(*project_.data(), project_.placements(), base_dir()));
+  const auto files = pk::plan(*built, project_.data()->config.school_year, stamped, protect);
   if (files.empty()) {
     host_.toast(t("export_view.nothing_selected"), "WARN");
     return false;
@@ -158,6 +165,17 @@ bool ExportController::start(const ExportOptions& options, bool summarized, cons
   }
 
   last_folder = stamped.folder;
+  // A one-timetable export writes one of the files the export of every file writes: what the
+  // project counts as exported is that whole export.
+  counted_.clear();
+  if (stamped.only) {
+    ExportOptions whole = stamped;
+    whole.only.reset();
+    for (const auto& file : pk::plan(*built, project_.data()->config.school_year, whole, protect))
+      counted_.push_back(file.path);
+  } else {
+    for (const auto& file : files) counted_.push_back(file.path);
+  }
   worker_ = std::make_unique<wk::ExportWorker>(files, stamped, pk::RunHooks{.writer = {}, .protected_paths = protect},
                                                runner);
   _notify_state();
@@ -192,10 +210,12 @@ void ExportController::_poll() {
   worker_.reset();
   const auto written = static_cast<std::int64_t>(closing->written.size());
   const std::int64_t total = closing->total;
-  if (project_.is_open()) project_.note_export(written, total, last_folder ? last_folder->string() : std::string());
+  if (project_.is_open())
+    project_.note_export(written, total, last_folder ? last_folder->string() : std::string(), closing->written,
+                         counted_);
   _notify_state();
   const bool complete = written == total && closing->kind == pk::FINISHED;
-  host_.toast(tn("export_view.done", written, {{"total", total}}), complete ? "OK" : "WARN");
+  host_.toast(done_text(written, total), complete ? "OK" : "WARN");
 }
 
 int ExportController::print_now(const ExportOptions& options,

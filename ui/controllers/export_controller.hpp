@@ -75,6 +75,9 @@ using Opened = std::function<void(bool)>;
 // throws std::system_error when it cannot start at all.
 using Opener = std::function<void(const std::filesystem::path&, Opened done)>;
 
+// The toast of a finished run: every file written, some of them, or none.
+std::string done_text(std::int64_t written, std::int64_t total);
+
 class ExportController final : public views::ExportRun {
  public:
   ExportController(core::project::Project& project, Seams host);
@@ -116,6 +119,8 @@ class ExportController final : public views::ExportRun {
   core::project::Project& project_;
   Seams host_;
   std::unique_ptr<core::exporter::worker::ExportWorker> worker_;
+  // Every file of the whole export the running one is part of.
+  std::vector<std::filesystem::path> counted_;
   // Timer callbacks hold it weakly and do nothing once the controller is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -44,7 +44,7 @@ bool has_step(guide::StepList steps, std::string_view step) {
 // An export that wrote at least one file: a cancelled or failed one logs the same key with nothing
 // written, and must not end the guide.
 bool wrote_files(const core::project::ActivityEntry& entry) {
-  if (entry.key != "activity.exported") return false;
+  if (entry.key != "activity.exported" && entry.key != "activity.exported_part") return false;
   const core::ParamValue* written = entry.params.find("written");
   return written != nullptr && written->is_int() && written->as_int() > 0;
 }

@@ -275,12 +275,12 @@ TEST_F(ExportControllerTest, PollingHandsOnFortyEventsATickThenRecordsTheRun) {
     EXPECT_EQ(states, 2);
     ASSERT_EQ(project.activity().size(), activity_before + 1);
     const auto& entry = project.activity().back();
-    EXPECT_EQ(entry.key, "activity.exported");
+    EXPECT_EQ(entry.key, c.written == c.total ? "activity.exported" : "activity.exported_part");
     EXPECT_EQ(entry.params.find("written")->as_int(), c.written);
     EXPECT_EQ(entry.params.find("total")->as_int(), c.total);
     EXPECT_EQ(entry.params.find("folder")->as_text(), (dir / "out").string());
     ASSERT_EQ(host.toasts.size(), 1u);
-    EXPECT_EQ(host.toasts[0].first, tn("export_view.done", c.written, {{"total", c.total}}));
+    EXPECT_EQ(host.toasts[0].first, ec::done_text(c.written, c.total));
     EXPECT_EQ(host.toasts[0].second, c.level);
   }
 }
@@ -425,6 +425,67 @@ TEST_F(ExportControllerTest, PrintAndOpenFolderReportTheOpenersFailureWithThePat
       EXPECT_TRUE(printed.empty());
     }
   }
+}
+
+// Runs the export to its end, pumping the timer, for at most a few seconds.
+void finish(ec::ExportController& c, FakeHost& host) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (c.running() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+    host.tick();
+  }
+}
+
+// The files of one timetable are some of the files of the whole export: the project counts the
+// exports since the last change against that whole, whichever of them wrote what.
+TEST_F(ExportControllerTest, AnExportOfOneTimetableCountsAgainstTheWholeExport) {
+  open(FULL);
+  ec::ExportController c(project, fake.host());
+  auto one = options({"grade", "teacher"});
+  const auto whole = pk::plan(*project.data(), project.placements(), one);
+  ASSERT_GT(whole.size(), 1u);
+  one.only = std::make_pair(std::string("grade"), project.data()->sections.front()->id);
+
+  ASSERT_TRUE(c.start(one, true));
+  finish(c, fake);
+  ASSERT_FALSE(c.running());
+  ASSERT_TRUE(project.exported_as_is());
+  EXPECT_EQ(project.exported_as_is()->written, 1);
+  EXPECT_EQ(project.exported_as_is()->total, static_cast<std::int64_t>(whole.size()));
+  // Its own words: one file, all it was to write.
+  EXPECT_EQ(project.activity().back().key, "activity.exported");
+  EXPECT_EQ(fake.toasts.back().first, ec::done_text(1, 1));
+
+  // The whole export then (over the file written): every counted file written since the last change.
+  fake.answers = {std::string("overwrite")};
+  ASSERT_TRUE(c.start(options({"grade", "teacher"}), true));
+  finish(c, fake);
+  ASSERT_FALSE(c.running());
+  EXPECT_EQ(project.exported_as_is()->written, static_cast<std::int64_t>(whole.size()));
+  EXPECT_EQ(project.exported_as_is()->total, static_cast<std::int64_t>(whole.size()));
+
+  // A change: nothing exported of the timetable as it stands, and one timetable again is a part.
+  project.set_print_option("print_logo", false);
+  EXPECT_FALSE(project.exported_as_is());
+  fake.answers = {std::string("overwrite")};
+  ASSERT_TRUE(c.start(one, true));
+  finish(c, fake);
+  EXPECT_EQ(project.exported_as_is()->written, 1);
+  EXPECT_EQ(project.exported_as_is()->total, static_cast<std::int64_t>(whole.size()));
+}
+
+TEST(ExportControllerWords, TheToastCountsInTheFormOfItsOwnNumber) {
+  const std::string before = core::i18n::current_language();
+  core::i18n::set_language("en");
+  EXPECT_EQ(ec::done_text(1, 1), "Exported 1 file.");
+  EXPECT_EQ(ec::done_text(3, 3), "Exported 3 files.");
+  EXPECT_EQ(ec::done_text(1, 3), "Exported 1 of 3 files.");
+  EXPECT_EQ(ec::done_text(0, 1), "Exported no file of the 1 planned.");
+  core::i18n::set_language("es");
+  EXPECT_EQ(ec::done_text(1, 1), "Se exportó 1 archivo.");
+  EXPECT_EQ(ec::done_text(1, 3), "Se exportó 1 de 3 archivos.");
+  EXPECT_EQ(ec::done_text(5, 5), "Se exportaron 5 archivos.");
+  core::i18n::set_language(before);
 }
 
 }  // namespace export_controller_test

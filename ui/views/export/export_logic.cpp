@@ -124,7 +124,9 @@ std::vector<LogLine> log_lines(const pk::ExportEvent& event) {
   if (event.kind == pk::FINISHED) {
     std::vector<LogLine> lines;
     if (!event.key.empty()) lines.push_back({event.key, "ERROR", event.params});
-    lines.push_back({"export_view.log.finished", written == event.total ? "OK" : "WARN",
+    // Every file written: the count alone, in its own form.
+    const bool all = written == event.total;
+    lines.push_back({all ? "export_view.log.finished_all" : "export_view.log.finished", all ? "OK" : "WARN",
                      {{"count", written}, {"total", event.total}}});
     return lines;
   }

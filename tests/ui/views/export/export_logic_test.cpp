@@ -349,7 +349,7 @@ TEST_F(ExportModel, LogLinesOfARun) {
   EXPECT_EQ(lines({.kind = "file_error", .key = "export.error.locked", .params = {{"file", "a.pdf"}}}),
             V{"export.error.locked/ERROR"});
   EXPECT_EQ(lines({.kind = "cancelled", .total = 5, .written = four}), V{"export_view.log.cancelled/WARN"});
-  EXPECT_EQ(lines({.kind = "finished", .total = 4, .written = four}), V{"export_view.log.finished/OK"});
+  EXPECT_EQ(lines({.kind = "finished", .total = 4, .written = four}), V{"export_view.log.finished_all/OK"});
   EXPECT_EQ(lines({.kind = "finished", .total = 5, .written = four}), V{"export_view.log.finished/WARN"});
   // A run that failed as a whole says why.
   EXPECT_EQ(lines({.kind = "finished", .total = 5, .key = "export.error.failed", .params = {{"detail", "disk"}}}),

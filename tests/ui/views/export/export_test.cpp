@@ -209,7 +209,7 @@ TEST_F(ExportTab, ExportAllWritesThePlannedFilesThroughTheSummary) {
   ASSERT_EQ(keys.size(), static_cast<std::size_t>(planned) + 2);
   EXPECT_EQ(keys.front(), "export_view.log.started");
   for (std::size_t i = 1; i <= static_cast<std::size_t>(planned); ++i) EXPECT_EQ(keys[i], "export_view.log.file");
-  EXPECT_EQ(keys.back(), "export_view.log.finished");
+  EXPECT_EQ(keys.back(), "export_view.log.finished_all");
 }
 
 TEST_F(ExportTab, SettingsTicksAndLanguage) {
