@@ -169,6 +169,8 @@ class SheetBuilder {
 
   const std::unordered_map<std::string, std::string>& labels(SheetKind kind);
   const school_blocks::SlotMap<school_blocks::CommonBlock>& common(SheetKind kind, const Section* section);
+  // Cuts a section's rows to its level's day.
+  void own_day(TimetableSheet& sheet, Level level) const;
   static void add(Index& index, const std::string& key, std::size_t at) {
     auto& list = index[key];
     if (list.empty() || list.back() != at) list.push_back(at);
@@ -476,7 +478,37 @@ SheetRef SheetBuilder::build(SheetKind kind, const std::string& key) {
   }
   sheet->pending.assign(missing_by_name.begin(), missing_by_name.end());
 
+  if (section) own_day(*sheet, section->level);
   return sheet;
+}
+
+void SheetBuilder::own_day(TimetableSheet& sheet, Level level) const {
+  // A section's page shows its own level's day: from its level's first period to its last, with
+  // the rows of any lesson drawn outside them, which no page may lose.
+  std::optional<std::size_t> first, last;
+  const auto take = [&](std::size_t row) {
+    first = first ? std::min(*first, row) : row;
+    last = last ? std::max(*last, row) : row;
+  };
+  for (std::size_t row = 0; row < ordered_.size(); ++row)
+    if (!ordered_[row]->is_break && ordered_[row]->applies_to_level(level)) take(row);
+  if (!first) return;
+  for (const auto& [slot, cell] : sheet.cells) {
+    const auto row = row_of_.find(slot.period_id);
+    if (row == row_of_.end()) continue;
+    take(row->second);
+    take(std::min(ordered_.size() - 1, row->second + static_cast<std::size_t>(std::max<std::int64_t>(cell.span, 1)) - 1));
+  }
+  if (*first == 0 && *last + 1 == ordered_.size()) return;
+  std::set<std::string> outside;
+  for (std::size_t row = 0; row < ordered_.size(); ++row)
+    if (row < *first || row > *last) outside.insert(ordered_[row]->id);
+  std::erase_if(sheet.rows, [&](const Row& r) { return outside.count(r.period_id) != 0; });
+  std::erase_if(sheet.unavailable, [&](const Slot& s) { return outside.count(s.period_id) != 0; });
+  OrderedMap<Slot, std::string, SlotHash> closed;
+  for (const auto& [slot, reason] : sheet.closed)
+    if (!outside.count(slot.period_id)) closed.insert_or_assign(slot, reason);
+  sheet.closed = std::move(closed);
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ struct TimetableSheet {
   std::string name;
   School school;
   std::vector<std::string> days;  // the columns, in the school's order
-  std::vector<Row> rows;          // every period and break of the day
+  std::vector<Row> rows;          // every period and break of the day (a section's: of its level's day)
   // Cells keyed by their first row's slot, in the order writers draw them: merged cells by block
   // id, then single cells by slot.
   OrderedMap<Slot, Cell, SlotHash> cells{};

@@ -69,6 +69,40 @@ TEST(Sheets, ClosuresAndUnavailableSlotsByKind) {
   EXPECT_EQ(room->unavailable, (std::set<Slot>{{"fri", "P1"}}));
 }
 
+// A section's page runs from its level's first period to its last, whatever the other levels
+// teach after it; a period of another level between its own stays, unavailable, and a lesson
+// drawn after its day keeps the rows it covers.
+TEST(Sheets, ASectionsPageShowsItsOwnLevelsDay) {
+  using core::Level;
+  core::SchoolData data = print_fixture::school();
+  data.periods.push_back(print_fixture::period("B2", 7, "Late recess", "11:35", "11:50", true, {Level::LOWER_SECONDARY}));
+  data.periods.push_back(print_fixture::period("P6", 8, "Sixth", "11:50", "12:35", false, {Level::LOWER_SECONDARY}));
+  data.periods.push_back(print_fixture::period("P7", 9, "Seventh", "12:35", "13:20", false, {Level::LOWER_SECONDARY}));
+  // Without the double that starts in the primary day's last row (it would run on into the next).
+  std::erase_if(data.placements, [](const auto& p) { return p->block_id == "L1#2"; });
+  const auto ids = [](const sh::TimetableSheet& s) {
+    std::vector<std::string> out;
+    for (const auto& row : s.rows) out.push_back(row.period_id);
+    return out;
+  };
+  using Ids = std::vector<std::string>;
+  const auto primary = sheet(SheetKind::GRADE, "S1", data);
+  EXPECT_EQ(ids(*primary), (Ids{"P1", "P2", "B", "P3", "P4", "P5"}));
+  EXPECT_TRUE(primary->unavailable.count({"mon", "P4"}));
+  for (const auto& slot : primary->unavailable) EXPECT_NE(slot.period_id, "P6");
+  const Ids whole{"P1", "P2", "B", "P3", "P4", "P5", "B2", "P6", "P7"};
+  EXPECT_EQ(ids(*sheet(SheetKind::GRADE, "S2", data)), whole);
+  EXPECT_EQ(ids(*sheet(SheetKind::TEACHER, "T1", data)), whole);
+
+  // The block placed on a break moves after the primary day.
+  std::erase_if(data.placements, [](const auto& p) { return p->block_id == "L5#1"; });
+  data.placements.push_back(print_fixture::at("L5#1", "wed", "P6", "R1"));
+  const auto late = sheet(SheetKind::GRADE, "S1", data);
+  EXPECT_EQ(ids(*late), (Ids{"P1", "P2", "B", "P3", "P4", "P5", "B2", "P6"}));
+  EXPECT_NO_THROW(late->covered());
+  EXPECT_TRUE(late->cells.contains({"wed", "P6"}));
+}
+
 TEST(Sheets, TeacherAndRoomSheetsShowTheirOwnParts) {
   const auto t1 = sheet(SheetKind::TEACHER, "T1");
   EXPECT_EQ(t1->name, "Ana");
