@@ -208,7 +208,11 @@ Check check(std::string_view step, const ProjectFacts& project, const Record& re
   auto& missing = out.missing;
   auto& notes = out.notes;
   if (step == SCHOOL) {
-    if (core::text::strip(data->config.school_name).empty()) missing.push_back(message("guide.missing.school_name"));
+    const std::string name = core::text::strip(data->config.school_name);
+    if (name.empty())
+      missing.push_back(message("guide.missing.school_name"));
+    else if (project.default_school_name(name))
+      missing.push_back(message("guide.missing.school_default_name"));
   } else if (step == SCHOOL_DAY) {
     if (data->config.school_days.empty()) missing.push_back(message("guide.missing.days"));
     if (std::none_of(data->periods.begin(), data->periods.end(), [](const auto& p) { return !p->is_break; }))

@@ -145,6 +145,9 @@ class ProjectFacts {
   virtual bool has_timetable() const = 0;
   virtual int error_count() const = 0;
   virtual bool dirty() const = 0;
+  // Whether the school's name is only the one a new timetable is given (the default file name),
+  // which names no school; none is, unless the facts know that name.
+  virtual bool default_school_name(std::string_view /*name*/) const { return false; }
 };
 
 // What `step` still lacks in the project and what is worth saying about it. Of the record only the

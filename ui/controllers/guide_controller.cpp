@@ -51,6 +51,13 @@ bool wrote_files(const core::project::ActivityEntry& entry) {
 
 }  // namespace
 
+bool DocumentFacts::default_school_name(std::string_view name) const {
+  for (const auto& [code, language] : core::i18n::available_languages())
+    if (core::text::casefold(name) == core::text::casefold(core::i18n::translate(code, "file.new_default_name")))
+      return true;
+  return false;
+}
+
 // ---- places, poses, actions --------------------------------------------------------------------------
 
 std::optional<Place> place(std::string_view step) {

@@ -87,6 +87,8 @@ class DocumentFacts final : public core::guide::ProjectFacts {
   bool has_timetable() const override { return project_.has_timetable(); }
   int error_count() const override { return project_.error_count(); }
   bool dirty() const override { return project_.dirty(); }
+  // The name a new timetable is given, in any language of the program.
+  bool default_school_name(std::string_view name) const override;
 
  private:
   const core::project::Project& project_;

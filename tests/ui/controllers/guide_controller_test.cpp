@@ -481,6 +481,22 @@ TEST_F(GuideControllerTest, SavedUnderANewNameTheGuideRunsOnAndStoresThere) {
   EXPECT_EQ(std::prev(progress().end()).key(), second.string());
 }
 
+// A new timetable's school is named after the file; the default file name names no school, in
+// any language, so the school step is not done with it.
+TEST_F(GuideControllerTest, TheDefaultNameOfANewTimetableIsNoSchoolsName) {
+  const struct {
+    const char* name;
+    bool named;
+  } cases[] = {{"New timetable", false}, {"Horario nuevo", false}, {"new TIMETABLE", false}, {"Escuela Norte", true}};
+  for (const auto& c : cases) {
+    project.new_timetable(dir / (std::string(c.name) + ".pelantro.xlsx"), "en", c.name);
+    const ui::guide_controller::DocumentFacts facts(project);
+    const auto check = core::guide::check(g::SCHOOL, facts, core::guide::start(g::HERE));
+    EXPECT_EQ(check.ready(), c.named) << c.name;
+    EXPECT_EQ(core::guide::done(g::SCHOOL, facts, core::guide::start(g::HERE)), c.named) << c.name;
+  }
+}
+
 TEST_F(GuideControllerTest, OnlyAnExportThatWroteFilesAfterTheStepWasEnteredFinishes) {
   // An export before the step was entered, then another activity: only a render.
   running("Early.pelantro.xlsx");

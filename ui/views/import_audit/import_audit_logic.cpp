@@ -222,6 +222,21 @@ LogPlan plan_log(const pj::Changes& changes, bool open, const std::string& file,
 
 namespace {
 
+// The text key of what a timetable needs and the sheet does not hold, or none. The settings and
+// the availability need no row of their own.
+std::optional<std::string> lacks(const core::SchoolData& data, std::string_view sheet) {
+  const auto none = [](const auto& list) { return list.empty(); };
+  if (sheet == "periods") {
+    if (std::none_of(data.periods.begin(), data.periods.end(), [](const auto& p) { return !p->is_break; }))
+      return "audit_view.sheets.no_periods";
+  } else if ((sheet == "teachers" && none(data.teachers)) || (sheet == "subjects" && none(data.subjects)) ||
+             (sheet == "rooms" && none(data.rooms)) || (sheet == "sections" && none(data.sections)) ||
+             (sheet == "lessons" && none(data.lessons))) {
+    return "audit_view.sheets.no_rows";
+  }
+  return std::nullopt;
+}
+
 core::Params message_params(const at::AuditIssue& issue) {
   // The finding's message travels as its key and parameters, never as text: the log renders the
   // whole line in the language it is shown in. Key parameters keep their keys.
@@ -292,12 +307,16 @@ Cards cards(const pj::Project& project, const core::excel_aliases::ExcelAliases&
     SheetCell cell;
     cell.key = std::string(key_view);
     const auto* source = open ? result->source.sheets.find(cell.key) : nullptr;
-    cell.state = source ? SHEET_FOUND : open ? SHEET_MISSING : SHEET_NO_FILE;
+    // A tick means the sheet holds what a timetable needs of it, not only that it is there.
+    const std::optional<std::string> lacking = source ? lacks(*project.data(), cell.key) : std::nullopt;
+    cell.state = lacking ? SHEET_EMPTY : source ? SHEET_FOUND : open ? SHEET_MISSING : SHEET_NO_FILE;
     cell.name = t("audit_view.sheet_name." + cell.key);
-    cell.icon = source ? "check-circle" : "x-circle";
-    cell.icon_color = source ? "success" : open ? "danger" : "border";
+    cell.icon = lacking ? "minus" : source ? "check-circle" : "x-circle";
+    cell.icon_color = lacking ? "text_muted" : source ? "success" : open ? "danger" : "border";
     cell.name_color = source ? "text" : "text_muted";
-    cell.tooltip = source ? source->title : aliases.sheets.alias(cell.key, vocabulary);
+    cell.tooltip = lacking ? t(*lacking, {{"sheet", source->title}})
+                   : source ? source->title
+                            : aliases.sheets.alias(cell.key, vocabulary);
     cell.row = i % rows;
     cell.column = i / rows;
     c.sheets.push_back(std::move(cell));

@@ -102,7 +102,7 @@ struct LogPlan {
 // place is logged without a health figure.
 LogPlan plan_log(const core::project::Changes& changes, bool open, const std::string& file,
                  const core::audit_types::AuditReport* report, bool nothing_to_place = false,
-                 std::string_view file_key = "audit_view.log.loaded");
+                 std::string_view file_key = "activity.file_loaded");
 // The line of that key for the activity log of a project: the way its newest workbook came.
 std::string_view file_line(const std::vector<core::project::ActivityEntry>& activity);
 LogPlan plan_log(const core::project::Changes& changes, const core::project::Project& project);
@@ -124,10 +124,12 @@ std::optional<LogLine> apply_fix(core::project::Project& project, const core::au
 inline constexpr std::string_view SHEET_FOUND = "found";
 inline constexpr std::string_view SHEET_MISSING = "missing";
 inline constexpr std::string_view SHEET_NO_FILE = "no_file";
+// In the workbook, but without what a timetable needs of it (no period, no row of its list).
+inline constexpr std::string_view SHEET_EMPTY = "empty";
 
 struct SheetCell {
   std::string key;
-  std::string state;  // SHEET_FOUND, SHEET_MISSING or SHEET_NO_FILE
+  std::string state;  // SHEET_FOUND, SHEET_EMPTY, SHEET_MISSING or SHEET_NO_FILE
   std::string name;   // the sheet's display name
   std::string icon, icon_color, name_color;
   std::string tooltip;

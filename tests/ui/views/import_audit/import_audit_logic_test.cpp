@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,32 @@ TEST_F(ImportAuditModel, TheFileLineSaysHowTheWorkbookCame) {
                                                       {"activity.work_recovered", "audit_view.log.recovered"},
                                                       {"activity.solver_finished", "audit_view.log.loaded"}};
   for (const auto& [entry, line] : ways) EXPECT_EQ(file_line({pj::ActivityEntry{{}, entry, {}}}), line) << entry;
+}
+
+// A sheet's tick says it holds what a timetable needs of it: a new timetable's sheets are all
+// there, but its lists hold no row and its school day no teaching period yet.
+TEST_F(ImportAuditModel, TheSheetsOfANewTimetableAreThereButNotTickedUntilFilled) {
+  test_support::TempDir dir;
+  pj::Project project;
+  project.new_timetable(dir / "new.pelantro.xlsx", "en", "School");
+  std::map<std::string, std::string> states;
+  for (const auto& s : cards(project, project.aliases()).sheets) states[s.key] = s.state;
+  const auto data = *project.data();
+  const auto empty = [](bool none) { return std::string(none ? SHEET_EMPTY : SHEET_FOUND); };
+  EXPECT_EQ(states.at("periods"),
+            empty(std::none_of(data.periods.begin(), data.periods.end(), [](const auto& p) { return !p->is_break; })));
+  EXPECT_EQ(states.at("lessons"), empty(data.lessons.empty()));
+  EXPECT_EQ(states.at("teachers"), empty(data.teachers.empty()));
+  EXPECT_EQ(states.at("sections"), empty(data.sections.empty()));
+  ASSERT_TRUE(data.lessons.empty()) << "a new timetable plans no class";
+  EXPECT_EQ(states.at("config"), SHEET_FOUND);
+  EXPECT_EQ(states.at("availability"), SHEET_FOUND);
+  for (const auto& s : cards(project, project.aliases()).sheets) {
+    if (s.state != SHEET_EMPTY) continue;
+    EXPECT_NE(s.icon, "check-circle") << s.key;
+    EXPECT_NE(s.icon_color, "success") << s.key;
+    EXPECT_NE(s.tooltip.find("a timetable needs"), std::string::npos) << s.key;
+  }
 }
 
 TEST_F(ImportAuditModel, FixLineTellsWhetherTheFindingIsGone) {
