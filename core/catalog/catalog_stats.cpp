@@ -207,10 +207,12 @@ OrderedMap<std::string, Occupancy> room_occupancy(const SchoolData& data,
     // Held at the largest count when the room's figure is too large to multiply.
     if (__builtin_mul_overflow(slots, std::max<std::int64_t>(1, room->simultaneous_groups), &available))
       available = INT64_MAX;
-    const bool placed = !placements.empty();
-    const auto& use = placed ? timetable : planned;
-    const auto it = use.find(room->id);
-    out.insert_or_assign(room->id, Occupancy{it == use.end() ? 0 : it->second, available, placed});
+    // What the room is asked for is the class plan's, whatever the timetable holds; what the
+    // timetable takes of it is told apart.
+    const auto asked = planned.find(room->id);
+    const auto taken = timetable.find(room->id);
+    out.insert_or_assign(room->id, Occupancy{asked == planned.end() ? 0 : asked->second, available,
+                                             !placements.empty(), taken == timetable.end() ? 0 : taken->second});
   }
   return out;
 }

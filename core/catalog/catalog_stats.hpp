@@ -64,18 +64,19 @@ std::set<Slot> slots_in_use(const SchoolData& data, const std::vector<Ref<Placem
 
 // How full one room is.
 struct Occupancy {
-  std::int64_t used;       // room periods taken, from the placements or from the plan
+  std::int64_t used;       // room periods the class plan asks of the room, whatever the timetable holds
   std::int64_t available;  // free teaching slots of the week times the groups it holds at once
-  bool placed;             // whether `used` was counted from placements
+  bool placed;             // whether the timetable holds placements, and `in_timetable` counts them
+  std::int64_t in_timetable = 0;  // room periods the placed blocks take
 
   // used / available, at most 1.0; 0.0 when nothing is available.
   double fraction() const;
   bool operator==(const Occupancy&) const = default;
 };
 
-// One entry per room of the rooms list, in that order. With placements, `used` sums the durations
-// of the placed blocks in the room (and in the aux room of a split lesson); without, the planned
-// weekly periods of the lessons whose effective room or effective aux room it is.
+// One entry per room of the rooms list, in that order. `used` sums the planned weekly periods of
+// the lessons whose effective room or effective aux room it is; with placements, `in_timetable`
+// sums the durations of the placed blocks in the room (and in the aux room of a split lesson).
 OrderedMap<std::string, Occupancy> room_occupancy(const SchoolData& data,
                                                   const std::vector<Ref<Placement>>& placements);
 

@@ -58,7 +58,8 @@ int run(const dev::Args& given) {
   out["effective"] = effective;
   Json rooms = Json::object();
   for (const auto& [room, o] : cs::room_occupancy(data, data.placements))
-    rooms[room] = {{"used", o.used}, {"available", o.available}, {"placed", o.placed}, {"fraction", o.fraction()}};
+    rooms[room] = {{"used", o.used}, {"available", o.available}, {"placed", o.placed},
+                   {"in_timetable", o.in_timetable}, {"fraction", o.fraction()}};
   out["room_occupancy"] = rooms;
   Json pending = Json::array();
   for (const auto& item : core::teacher_assign::pending(data)) pending.push_back(item.key());

@@ -130,7 +130,7 @@ TEST(CatalogStats, SlotsInUseCoverTheFollowingRows) {
   EXPECT_EQ(cs::slots_in_use(data, placements, "teachers", "T1"), (Set{{"fri", "P6"}, {"tue", "P3"}, {"tue", "P4"}}));
 }
 
-TEST(CatalogStats, RoomOccupancyFromPlacementsOrFromThePlan) {
+TEST(CatalogStats, RoomOccupancyFromThePlanAndFromPlacements) {
   SchoolData data = week();
   data.rooms = {room("R2", 2), room("R1"), room("R0", 0), room("SHUT")};
   data.sections = {section("1A", Level::PRIMARY, "R1")};
@@ -148,18 +148,22 @@ TEST(CatalogStats, RoomOccupancyFromPlacementsOrFromThePlan) {
   EXPECT_EQ(occupancy.at("R0"), (cs::Occupancy{0, 29, false}));          // 0 groups hold one
   EXPECT_EQ(occupancy.at("SHUT").available, 0);
 
+  // A timetable changes nothing of what the plan asks: what it takes is counted apart.
   const std::vector<Ref<Placement>> gone{placed("Z#1", "mon", "P1")};
   for (const auto& [id, o] : cs::room_occupancy(data, gone)) {
     EXPECT_TRUE(o.placed) << id;
-    EXPECT_EQ(o.used, 0) << id;
+    EXPECT_EQ(o.used, occupancy.at(id).used) << id;
+    EXPECT_EQ(o.in_timetable, 0) << id;
   }
   auto at = [](std::string block, std::string room, std::optional<std::string> aux = std::nullopt) {
     return make_ref(Placement{.block_id = std::move(block), .day = "tue", .period_id = "P1", .room_id = std::move(room),
                               .aux_room_id = std::move(aux)});
   };
   occupancy = cs::room_occupancy(data, {at("M#1", "R2"), at("M#2", "R2"), at("S#1", "R1", "R2")});
-  EXPECT_EQ(occupancy.at("R2").used, 2 + 2 + 1);
-  EXPECT_EQ(occupancy.at("R1").used, 1);
+  EXPECT_EQ(occupancy.at("R2").in_timetable, 2 + 2 + 1);
+  EXPECT_EQ(occupancy.at("R1").in_timetable, 1);
+  EXPECT_EQ(occupancy.at("R1").used, 3 + 3 + 4);
+  EXPECT_EQ(occupancy.at("R2").used, 0);
 
   struct Case {
     std::int64_t used, available;

@@ -114,8 +114,10 @@ std::optional<std::string> cell_tooltip(const SchoolData* data, const Occupancie
 std::string occupancy_sentence(const Occupancies& occupancy, const core::Room* room) {
   const Occupancy* record = room ? occupancy.find(room->id) : nullptr;
   if (!record) return {};
-  return t(record->placed ? "catalog.classrooms.occupancy_placed" : "catalog.classrooms.occupancy_demand",
-           figures(*record));
+  // What the class plan asks of the room, and apart from it what the timetable takes.
+  const std::string demand = t("catalog.classrooms.occupancy_demand", figures(*record));
+  if (!record->placed) return demand;
+  return demand + " " + tn("catalog.classrooms.occupancy_placed", record->in_timetable);
 }
 
 std::string idle_detail(const std::string& sentence, const std::string& base) {

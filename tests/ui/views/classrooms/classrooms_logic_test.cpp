@@ -36,7 +36,7 @@ const char* const CATALOGUE = R"({
     "classrooms": {
       "shared_badge": "SHARED", "occupancy_cell": "{used}/{available} {percent}%",
       "occupancy_shared_tip": "{periods} x {groups} = {available}",
-      "occupancy_placed": "placed {used}/{available} {percent}%", "occupancy_demand": "asked {used}/{available} {percent}%",
+      "occupancy_placed_one": "placed {count}", "occupancy_placed_other": "placed {count}", "occupancy_demand": "asked {used}/{available} {percent}%",
       "new_name": "New room", "new_abbreviation": "NEW",
       "check_count_one": "{count} room", "check_count_other": "{count} rooms",
       "check_over_one": "{count} over", "check_over_other": "{count} over",
@@ -108,9 +108,10 @@ cr::ClassTexts texts(const SchoolData& data) {
           [&data](const cp::SchoolClass& item) { return ui::views::class_editing::row_tip(data, item); }};
 }
 
-cr::Occupancies one(const std::string& id, std::int64_t used, std::int64_t available, bool placed = false) {
+cr::Occupancies one(const std::string& id, std::int64_t used, std::int64_t available, bool placed = false,
+                    std::int64_t in_timetable = 0) {
   cr::Occupancies map;
-  map.insert_or_assign(id, Occupancy{used, available, placed});
+  map.insert_or_assign(id, Occupancy{used, available, placed, in_timetable});
   return map;
 }
 
@@ -163,7 +164,8 @@ TEST_F(Classrooms, CellsAndSharedRoomTooltip) {
 TEST_F(Classrooms, OccupancySentenceAndIdleDetail) {
   const auto r = room("R");
   EXPECT_EQ(cr::occupancy_sentence(one("R", 5, 8, false), r.get()), "asked 5/8 62%");
-  EXPECT_EQ(cr::occupancy_sentence(one("R", 5, 8, true), r.get()), "placed 5/8 62%");
+  // With a timetable: what the plan asks, and apart what the timetable holds.
+  EXPECT_EQ(cr::occupancy_sentence(one("R", 5, 8, true, 3), r.get()), "asked 5/8 62% placed 3");
   EXPECT_EQ(cr::occupancy_sentence(one("R", 5, 8), nullptr), "");
   EXPECT_EQ(cr::occupancy_sentence({}, r.get()), "");
   EXPECT_EQ(cr::idle_detail("placed 5/8 62%", "HINT"), "placed 5/8 62%\nHINT");
@@ -204,6 +206,20 @@ TEST_F(Classrooms, StatusChecksKeepTheirFiguresAfterTheDataIsGone) {
     EXPECT_EQ(over.text, "1 over");
     EXPECT_FALSE(over.ok);
   }
+  // A timetable that places one block of them asks no less of the rooms: R1 is still over.
+  SchoolData placed = small_week();
+  placed.rooms = {room("R1"), room("R2"), room("R3")};
+  placed.lessons = {lesson("L1", "S1", "MAT", "", 5), lesson("L2", "S1", "MAT", "", 2, "R2"),
+                    lesson("L3", "S1", "MAT", "", 4, "R3")};
+  const auto one_placed = make_ref(core::Placement{.block_id = "L2#1", .day = "mon", .period_id = "P1", .room_id = "R2"});
+  const auto with_timetable = cr::status_checks(placed, {one_placed});
+  EXPECT_EQ(with_timetable[1]().text, "1 over");
+  EXPECT_FALSE(with_timetable[1]().ok);
+  const auto shown = cr::fill_roster(&placed, {one_placed});
+  EXPECT_EQ(shown.at("R1").used, 5);
+  EXPECT_EQ(shown.at("R2").in_timetable, 1);
+  EXPECT_EQ(cr::row_tags(shown, *placed.rooms[0]), Strings{"warn"});
+
   SchoolData calm = small_week();
   calm.rooms = {room("R1")};
   const auto fine = cr::status_checks(calm, {});
