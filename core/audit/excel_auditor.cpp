@@ -1065,8 +1065,9 @@ void Auditor::sections() {
       issue.row = row;
       issue.column = "student_count";
       issue.current_value = *section->student_count;
-      issue.params = params_of("section", section->id, "students", *section->student_count, "room", room.name,
-                               "capacity", *room.capacity);
+      // The section as the screens name it.
+      issue.params = params_of("section", short_names::label(*section), "students", *section->student_count, "room",
+                               room.name, "capacity", *room.capacity);
       add(std::move(issue));
     }
   }
@@ -1305,7 +1306,13 @@ void Auditor::workbook() {
 
   // Only this language's name: listing every catalogue on each audit costs more than the check.
   AuditIssue issue = finding("AUD-I04", INFO, "audit.I04.message");
-  issue.params = params_of("language", language(), "language_name", i18n::language_name(language()));
+  // The language's name as the sentence's own language writes it inside a sentence ("español" in
+  // Spanish); the language's own name where the catalogue has no such word for it.
+  const std::string in_text = "language_in_text." + language();
+  if (i18n::catalog_text(in_text) != "[" + in_text + "]")
+    issue.params = params_of("language", language(), "language_name_key", in_text);
+  else
+    issue.params = params_of("language", language(), "language_name", i18n::language_name(language()));
   add(std::move(issue));
 }
 

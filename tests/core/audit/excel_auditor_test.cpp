@@ -1228,7 +1228,7 @@ TEST(AuditSections, ClassesLargerThanTheirRoomsAndFreePeriods) {
   const auto section = [&](const char* id, std::optional<std::int64_t> students) {
     book.add("sections", book.data.sections,
              Section{.id = id, .level = Level::PRIMARY, .grade_name = "", .section = "", .homeroom_id = "HOME",
-                     .student_count = students});
+                     .student_count = students, .short_name = std::string("7") + id});
   };
   section("1A", 35);
   section("1B", std::nullopt);
@@ -1253,7 +1253,8 @@ TEST(AuditSections, ClassesLargerThanTheirRoomsAndFreePeriods) {
   EXPECT_EQ(got[0].row, 2);
   EXPECT_EQ(got[0].column, "student_count");
   EXPECT_EQ(got[0].current_value, 35);
-  EXPECT_EQ(got[0].params, (Value{{"section", "1A"}, {"students", 35}, {"room", "Room HOME"}, {"capacity", 30},
+  // The section named as the screens name it, not by its id.
+  EXPECT_EQ(got[0].params, (Value{{"section", "71A"}, {"students", 35}, {"room", "Room HOME"}, {"capacity", 30},
                                   {"sheet_name", "sections"}, {"column_name", "student_count"}}));
   EXPECT_EQ(got[1].params["room"], "Room LAB");
   // 30 teaching slots: 1A needs 28, 1B all of them, 1C none of its 29 open ones.
@@ -1501,7 +1502,14 @@ TEST(AuditWorkbook, LogoLanguagesHiddenSheetsAndHeaders) {
   EXPECT_EQ(got[2].params, (Value{{"columns", "Notas 2, Extra"}, {"sheet_name", "Lessons"}}));
   EXPECT_EQ(got[3].sheet, "periods");
   EXPECT_EQ(got[4].code, "AUD-I04");
-  EXPECT_EQ(got[4].params, (Value{{"language", "es"}, {"language_name", i18n::available_languages().at("es")}}));
+  // The language's name as each language writes it inside a sentence.
+  EXPECT_EQ(got[4].params, (Value{{"language", "es"}, {"language_name_key", "language_in_text.es"}}));
+  const std::string shown = i18n::current_language();
+  i18n::set_language("es");
+  EXPECT_EQ(core::audit_types::render(got[4]), "El libro está escrito en español (es).");
+  i18n::set_language("en");
+  EXPECT_EQ(core::audit_types::render(got[4]), "The workbook is written in Spanish (es).");
+  i18n::set_language(shown);
 
   book.source.language = "xx";  // no catalogue of that language
   auto unknown = book.auditor();
