@@ -243,12 +243,19 @@ TEST(AppLogicStatus, TheStatusTextsTickOnlyWhatHoldsAndTellTheSavedStateAsItIs) 
   } loads[] = {
       {"no teacher", *empty.data(), none(t("catalog.teachers.check_no_contract"))},
       {"both with the load of their contract", contracts,
-       tick(t("catalog.teachers.check_balanced", {{"balanced", 2}, {"total", 2}}))},
-      {"one of two off their contract", off, warn(t("catalog.teachers.check_balanced", {{"balanced", 1}, {"total", 2}}))},
+       tick(tn("catalog.teachers.check_balanced", 2, {{"balanced", 2}}))},
+      {"one of two off their contract", off, warn(tn("catalog.teachers.check_balanced", 2, {{"balanced", 1}}))},
       {"no contract at all", free_only, none(t("catalog.teachers.check_no_contract"))},
   };
   for (const auto& c : loads) EXPECT_EQ(shown(ui::views::teachers::status_checks(c.data)).front(), c.load) << c.what;
 
+  // The load is told in the roster's own word for it, in both languages.
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    const std::string text = ui::views::teachers::status_checks(off).front()().text;
+    EXPECT_NE(text.find(t("catalog.column.load")), std::string::npos) << text;
+  }
+  core::i18n::set_language("en");
   // The sections' free periods: told only once a section has a class plan.
   core::SchoolData unplanned = contracts;
   unplanned.lessons.clear();

@@ -214,7 +214,8 @@ std::vector<widgets::status_bar::Check> status_checks(const SchoolData& data) {
   return {
       [balanced, contracted] {
         if (contracted == 0) return sb::unchecked(t("catalog.teachers.check_no_contract"));
-        return sb::CheckResult(t("catalog.teachers.check_balanced", {{"balanced", balanced}, {"total", contracted}}),
+        // Counted against the teachers with contract periods: the noun follows their number.
+        return sb::CheckResult(tn("catalog.teachers.check_balanced", contracted, {{"balanced", balanced}}),
                                balanced == contracted);
       },
       [idle, total] {

@@ -41,7 +41,7 @@ const char* const CATALOGUE = R"JSON({
       "load_extra_other": "{assigned}/{contract} extra {count}", "load_cell": "{assigned}/{contract}",
       "assigned_hint_one": "assigned {count}", "assigned_hint_other": "assigned {count}", "global_hint": "global {value}", "no_limit_hint": "NO LIMIT",
       "new_name": "NEW NAME", "new_abbreviation": "NN",
-      "check_balanced": "balanced {balanced} of {total}", "check_idle_one": "idle {count}", "check_idle_other": "idle {count}",
+      "check_balanced_one": "balanced {balanced} of {count}", "check_balanced_other": "balanced {balanced} of {count}", "check_idle_one": "idle {count}", "check_idle_other": "idle {count}",
       "center_title": "TITLE", "center_many_one": "MANY {count}", "center_many_other": "MANY {count}",
       "center_none": "NONE", "center_many_detail": "MANY DETAIL",
       "foot": "{assigned} of {contract}", "foot_free_one": "{count} free one", "foot_free_other": "{count} free",
