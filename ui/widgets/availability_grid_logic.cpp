@@ -723,8 +723,9 @@ std::vector<Item> GridModel::draw_items(bool focused) const {
   line({0, 0, 0, bottom});
   line({0, 0, right, 0});
 
+  const bool shorter = short_forms(g, editing);
   for (const auto& [start, cell] : cells_)
-    if (day_index(start.day) && period_index(start.period)) lesson_items(out, g, start, cell, editing);
+    if (day_index(start.day) && period_index(start.period)) lesson_items(out, g, start, cell, editing, shorter);
 
   for (std::size_t r = 0; r < periods_.size(); ++r) {
     const core::Period& period = *periods_[r];
@@ -802,8 +803,28 @@ std::vector<std::string> GridModel::names_beside(const Piece& piece) const {
   return names;
 }
 
+int GridModel::text_room(const Box& b, bool dimmed) const {
+  // The text keeps two pixels clear of each side of its cell (past the stripe).
+  return static_cast<int>(std::floor(b.x1 - b.x0 - px(3) - px(4) - (dimmed ? px(14) : 0)));
+}
+
+bool GridModel::short_forms(const Geometry& g, bool dimmed) const {
+  const auto bold = [this](std::string_view s) { return fonts_.measure(SMALL_BOLD, s); };
+  for (const auto& [start, cell] : cells_) {
+    if (!day_index(start.day) || !period_index(start.period)) continue;
+    for (std::size_t k = 0; k < cell.parts.size(); ++k) {
+      const CellPart& part = cell.parts[k];
+      if (part.short_text.empty() || !part.secondary.empty()) continue;
+      const Piece* piece = piece_of(start, static_cast<int>(k));
+      if (!piece || !piece->shown()) continue;
+      if (bold(part.text) > text_room(piece_box(g, *piece), dimmed)) return true;
+    }
+  }
+  return false;
+}
+
 void GridModel::lesson_items(std::vector<Item>& out, const Geometry& g, const Slot& start, const GridCell& cell,
-                             bool dimmed) const {
+                             bool dimmed, bool use_short) const {
   const auto& tokens = TOKENS;
   const Box cell_box = box_of(g.spans, g.label, g.column, *day_index(start.day), *period_index(start.period), cell.rows());
   const int stripe = px(3);
@@ -829,8 +850,7 @@ void GridModel::lesson_items(std::vector<Item>& out, const Geometry& g, const Sl
     out.push_back(rectangle({px0 + 1, b.y0 + 1, px0 + 1 + stripe, b.y1 - 1},
                             {{"-fill", dimmed ? colors::blend(tokens.bg, color, 0.5) : color}, {"-width", "0"}}));
     const std::string ink = dimmed ? tokens.text_muted : colors::text_color_for(strong);
-    // The text keeps two pixels clear of each side of its cell (past the stripe).
-    const int room = static_cast<int>(std::floor(width - stripe - px(4) - (dimmed ? px(14) : 0)));
+    const int room = text_room(b, dimmed);
     const double cx = px0 + stripe + (width - stripe) / 2 - (dimmed ? px(7) : 0);
     const double cy = (b.y0 + b.y1) / 2;
     if (two_lines && !part.secondary.empty()) {
@@ -852,7 +872,9 @@ void GridModel::lesson_items(std::vector<Item>& out, const Geometry& g, const Sl
       const std::string& kept = full_names ? whole : part.text;
       std::string shown_text;
       std::string font = SMALL_BOLD;
-      if (bold(whole) <= room) {
+      // Where one text of the grid needs its short form, every text that has one shows it.
+      const bool shorter = use_short && !part.short_text.empty() && bold(part.short_text) <= room;
+      if (bold(whole) <= room && !shorter) {
         shown_text = whole;
       } else if (!part.short_text.empty() && bold(part.short_text) <= room) {
         shown_text = part.short_text;

@@ -301,8 +301,13 @@ class GridModel {
   // The second lines, as they are cut (their short forms where they have one), of the lessons
   // shown in the rows `piece` covers, on any day: the names its own cut reads apart from.
   std::vector<std::string> names_beside(const Piece& piece) const;
+  // The room a lesson's one-line text has in its box.
+  int text_room(const Box& b, bool dimmed) const;
+  // Whether some one-line lesson text with a short form does not fit whole: the grid then shows
+  // every text that has a short form by it, one form through the grid.
+  bool short_forms(const Geometry& g, bool dimmed) const;
   void lesson_items(std::vector<Item>& out, const Geometry& g, const Slot& start, const GridCell& cell,
-                    bool dimmed) const;
+                    bool dimmed, bool use_short) const;
   void glow_items(std::vector<Item>& out, const Geometry& g, const Slot& start, const std::set<int>& parts) const;
   std::optional<std::size_t> period_index(const std::string& id) const;
   std::optional<std::size_t> day_index(const std::string& day) const;

@@ -913,6 +913,32 @@ TEST_F(AvailabilityGridModel, TooWideTextsTakeTheirShortFormTwoLinesOrTheTip) {
   }
 }
 
+// One form of a count through the grid: where one text needs its short form, every text that has
+// one shows it, even where its long form would fit.
+TEST_F(AvailabilityGridModel, ShortFormsGoThroughTheWholeGrid) {
+  const auto shown = [&](std::vector<std::pair<std::string, std::string>> forms) {
+    Recorder r;
+    GridModel g = make(r, {.per_point = 10});
+    Cells cells;
+    const char* days[] = {"mon", "tue", "wed"};
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+      CellPart part{forms[i].first};
+      part.short_text = forms[i].second;
+      cells.insert_or_assign(s(days[i], "P1"), GridCell{{part}});
+    }
+    g.set_data(WEEK, six_and_two(), {}, {}, cells);
+    g.size.width = g.label_width() + 1 + 5 * 102;  // a lesson's room: 95 pixels
+    g.size.height = 119;
+    std::vector<std::string> texts;
+    for (const Item& i : with_tag(g.draw_items(false), "lesson_text")) texts.push_back(i.option("-text"));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(shown({{"7 secc", "7 s."}, {"12 secciones", "12 secc."}}), (Texts{"12 secc.", "7 s."}));
+  EXPECT_EQ(shown({{"7 secc", "7 s."}, {"9 secc", "9 s."}}), (Texts{"7 secc", "9 secc"}));
+}
+
 // The second lines of a room's week (the classes) too wide for their cells: cut so that the
 // classes the week shows stay apart, their beginning kept first: the classes of one grade by their
 // section ("8th G… A"), classes whose names end alike, side by side in one cell, by their grade or
