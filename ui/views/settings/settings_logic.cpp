@@ -74,8 +74,9 @@ std::string export_folder_hint(const widgets::Measure& measure, int width) {
 
 namespace {
 
-// The time limit and the attempts as typed, before they are held in their ranges.
-std::optional<std::int64_t> read_timeout(std::string_view text) {
+// The time limit or the attempts as typed, before they are held in their ranges: both boxes read a
+// sign alike, a minus giving a number below their least.
+std::optional<std::int64_t> read_number(std::string_view text) {
   std::u32string chars = core::text::decode(core::text::strip(text));
   bool negative = false;
   if (!chars.empty() && (chars.front() == U'+' || chars.front() == U'-')) {
@@ -85,10 +86,6 @@ std::optional<std::int64_t> read_timeout(std::string_view text) {
   const auto value = digits_value(chars);
   if (!value) return std::nullopt;
   return negative ? -*value : *value;
-}
-
-std::optional<std::int64_t> read_attempts(std::string_view text) {
-  return digits_value(core::text::decode(core::text::strip(text)));
 }
 
 std::string number_note(std::string_view typed, std::string_view used, std::optional<std::int64_t> read,
@@ -104,23 +101,23 @@ std::string number_note(std::string_view typed, std::string_view used, std::opti
 }  // namespace
 
 std::optional<std::int64_t> parse_timeout(std::string_view text) {
-  const auto value = read_timeout(text);
+  const auto value = read_number(text);
   if (!value) return std::nullopt;
   return std::clamp(*value, TIMEOUT_MIN, TIMEOUT_MAX);
 }
 
 std::optional<std::int64_t> parse_attempts(std::string_view text) {
-  const auto value = read_attempts(text);
+  const auto value = read_number(text);
   if (!value) return std::nullopt;
   return std::clamp<std::int64_t>(*value, 1, core::MAX_SOLVER_ATTEMPTS);
 }
 
 std::string timeout_note(std::string_view typed, std::string_view used) {
-  return number_note(typed, used, read_timeout(typed), TIMEOUT_MIN, TIMEOUT_MAX);
+  return number_note(typed, used, read_number(typed), TIMEOUT_MIN, TIMEOUT_MAX);
 }
 
 std::string attempts_note(std::string_view typed, std::string_view used) {
-  return number_note(typed, used, read_attempts(typed), 1, core::MAX_SOLVER_ATTEMPTS);
+  return number_note(typed, used, read_number(typed), 1, core::MAX_SOLVER_ATTEMPTS);
 }
 
 std::string timeout_used(std::string_view text, std::string_view kept) {

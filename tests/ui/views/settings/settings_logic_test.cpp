@@ -34,8 +34,11 @@ TEST(SettingsModel, ReadsTheTimeLimitAndTheAttempts) {
 
   const std::pair<std::string, std::optional<std::int64_t>> attempts[] = {
       {" 2 ", 2}, {"0", 1}, {"7", 5}, {std::string(21, '9'), 5}, {"000000000000000000004", 4},
-      {"-1", std::nullopt}, {"+2", std::nullopt}, {"2.0", std::nullopt}, {"\u00B2", std::nullopt}, {"", std::nullopt}};
+      {"-1", 1}, {"+2", 2}, {"2.0", std::nullopt}, {"\u00B2", std::nullopt}, {"", std::nullopt}};
   for (const auto& [text, value] : attempts) EXPECT_EQ(sm::parse_attempts(text), value) << "'" << text << "'";
+  // One reading of a sign for both boxes: what one reads as a number, the other does too.
+  for (const char* text : {"-30", "-1", "+4", "- 3", "−2", "+-1"})
+    EXPECT_EQ(sm::parse_timeout(text).has_value(), sm::parse_attempts(text).has_value()) << text;
 }
 
 // A settings file that could not be written is told in the catalogue's words, never the system's.
@@ -133,7 +136,8 @@ TEST(SettingsModel, ANumberChangedFromWhatWasTypedSaysWhy) {
   const Case attempts[] = {
       {"0", "3", "0 is below the least allowed: 1 is used."},
       {"7", "3", "7 is above the most allowed: 5 is used."},
-      {"-1", "3", "\"-1\" is not a whole number: 3 is kept."},
+      {"-1", "3", "-1 is below the least allowed: 1 is used."},
+      {"x", "3", "\"x\" is not a whole number: 3 is kept."},
       {"4", "3", ""},
   };
   for (const Case& c : attempts)
