@@ -88,7 +88,7 @@ LogPlan plan_log(const std::set<std::string>& changes, const ProjectView& p, con
       if (p.demo)
         plan.lines.push_back({"log.active_demo", "OK", {{"name_key", "demos." + *p.demo + ".name"}}});
       else
-        plan.lines.push_back({"log.active_file", "OK", {{"file", p.file_name.value_or("")}}});
+        plan.lines.push_back({"activity.file_loaded", "OK", {{"file", p.file_name.value_or("")}}});
     }
   }
   const auto now = figures(p);

@@ -162,8 +162,8 @@ PageModel page(bool open, bool solving, bool dirty, const at::AuditReport* repor
 std::string_view file_line(const std::vector<pj::ActivityEntry>& activity) {
   // The newest entry of the log that put a workbook in force tells how it came.
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> HOW{{
-      {"activity.file_loaded", "audit_view.log.loaded"},
-      {"activity.demo_opened", "audit_view.log.loaded"},
+      {"activity.file_loaded", "activity.file_loaded"},
+      {"activity.demo_opened", "activity.file_loaded"},
       {"activity.file_created", "audit_view.log.created"},
       {"activity.file_saved_as", "audit_view.log.saved_as"},
       {"activity.backup_restored", "audit_view.log.restored"},
@@ -172,7 +172,7 @@ std::string_view file_line(const std::vector<pj::ActivityEntry>& activity) {
   for (auto entry = activity.rbegin(); entry != activity.rend(); ++entry)
     for (const auto& [key, line] : HOW)
       if (entry->key == key) return line;
-  return "audit_view.log.loaded";
+  return "activity.file_loaded";
 }
 
 LogPlan plan_log(const pj::Changes& changes, const pj::Project& project) {

@@ -280,7 +280,7 @@ void TimetablePresenter::on_project(const pj::Changes& changes) {
       else if (project_.demo())
         write({"log.demo_loaded", "OK", {{"name_key", "demos." + *project_.demo() + ".name"}}});
       else if (const auto path = project_.path())
-        write({"log.timetable_loaded", "OK", {{"file", path->filename().string()}}});
+        write({"activity.file_loaded", "OK", {{"file", path->filename().string()}}});
     }
   }
   if (has(changes, pj::FILE) || has(changes, pj::DATA) || has(changes, pj::SOLUTION)) {

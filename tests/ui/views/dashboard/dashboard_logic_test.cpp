@@ -66,7 +66,7 @@ TEST(DashboardLog, WritesTheFileAuditAndTimetableLinesOnlyWhenFiguresChange) {
   LogPlan plan = plan_log(open, p, std::nullopt);
   EXPECT_TRUE(plan.clear);
   EXPECT_EQ(plan.lines, (std::vector<LogLine>{
-                            {"log.active_file", "OK", {{"file", "school.xlsx"}}},
+                            {"activity.file_loaded", "OK", {{"file", "school.xlsx"}}},
                             {"log.audit_summary", "WARN", {{"health", 94}, {"errors", 0}, {"warnings", 2}}},
                             {"log.blocks_placed", "INFO", {{"placed", 40}, {"total", 40}}},
                             {"log.quality_score", "INFO", {{"score", 87.2}}},  // one decimal, half to even

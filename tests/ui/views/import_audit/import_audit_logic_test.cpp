@@ -116,7 +116,7 @@ TEST_F(ImportAuditModel, LogLinesOfChanges) {
   LogPlan plan = plan_log(opened, true, "school.xlsx", &report);
   EXPECT_TRUE(plan.clear);
   ASSERT_EQ(plan.lines.size(), 3u);  // loaded, audited, one stale line for both findings
-  EXPECT_EQ(plan.lines[0], (LogLine{"audit_view.log.loaded", "OK", {{"file", "school.xlsx"}}}));
+  EXPECT_EQ(plan.lines[0], (LogLine{"activity.file_loaded", "OK", {{"file", "school.xlsx"}}}));
   EXPECT_EQ(plan.lines[1], (LogLine{"audit_view.log.audited",
                                     "WARN",
                                     {{"health", 94}, {"errors", 0}, {"warnings", 2}, {"infos", 0}}}));
@@ -166,7 +166,7 @@ TEST_F(ImportAuditModel, EachAuditLineSaysWhatItCheckedAndTheLastIsThePages) {
     return out;
   };
   project.open_demo("basic", "en");
-  EXPECT_EQ(keys(), (std::vector<std::string>{"audit_view.log.loaded", "audit_view.log.audited"}));
+  EXPECT_EQ(keys(), (std::vector<std::string>{"activity.file_loaded", "audit_view.log.audited"}));
   // The workbook holds no timetable yet: a note says so.
   EXPECT_EQ(lines.back().params.find("infos")->as_int(), 1);
   project.audit_before_solve();
@@ -177,7 +177,7 @@ TEST_F(ImportAuditModel, EachAuditLineSaysWhatItCheckedAndTheLastIsThePages) {
   project.apply_solution(core::solver::solve(*project.data(), config));
   project.end_solve();
   ASSERT_TRUE(project.has_timetable());
-  EXPECT_EQ(keys(), (std::vector<std::string>{"audit_view.log.loaded", "audit_view.log.audited",
+  EXPECT_EQ(keys(), (std::vector<std::string>{"activity.file_loaded", "audit_view.log.audited",
                                               "audit_view.log.audited_solved"}));
   const PageModel page_now = page(project);
   const core::Params& last = lines.back().params;
@@ -201,10 +201,10 @@ TEST_F(ImportAuditModel, TheFileLineSaysHowTheWorkbookCame) {
             (LogLine{"audit_view.log.saved_as", "OK", {{"file", "other.pelantro.xlsx"}}}));
   project.open(dir / "new.pelantro.xlsx");
   EXPECT_EQ(plan_log(opened, project).lines.at(0),
-            (LogLine{"audit_view.log.loaded", "OK", {{"file", "new.pelantro.xlsx"}}}));
+            (LogLine{"activity.file_loaded", "OK", {{"file", "new.pelantro.xlsx"}}}));
   const std::pair<const char*, const char*> ways[] = {{"activity.backup_restored", "audit_view.log.restored"},
                                                       {"activity.work_recovered", "audit_view.log.recovered"},
-                                                      {"activity.solver_finished", "audit_view.log.loaded"}};
+                                                      {"activity.solver_finished", "activity.file_loaded"}};
   for (const auto& [entry, line] : ways) EXPECT_EQ(file_line({pj::ActivityEntry{{}, entry, {}}}), line) << entry;
 }
 

@@ -213,7 +213,7 @@ TEST_F(SchoolSetupTest, MadeWithASchoolOpenTheAuditPageIsDrawnOnceAndStillFollow
   const std::string log = page->log().as_text();
   const auto plan = ui::views::import_audit::plan_log(ui::views::catch_up_changes(), app->project);
   ASSERT_FALSE(plan.lines.empty());
-  ASSERT_EQ(plan.lines.front().key, "audit_view.log.loaded");
+  ASSERT_EQ(plan.lines.front().key, "activity.file_loaded");
   const std::string loaded = core::i18n::t(plan.lines.front().key, plan.lines.front().params);
   EXPECT_NE(log.find(loaded), std::string::npos) << log;
   EXPECT_EQ(log.find(loaded), log.rfind(loaded)) << log;

@@ -214,7 +214,7 @@ TEST_F(TimetablePresenterTest, SummaryOfFortyOfFiftyPlaced) {
   ASSERT_EQ(summary.size(), 2u);
   EXPECT_EQ(summary[0], (LogLine{"log.coverage", "WARN", {{"placed", 40}, {"total", 50}, {"percent", 80.0}}}));
   EXPECT_EQ(summary[1], (LogLine{"log.unassigned", "WARN", {{"count", 10}}}));
-  EXPECT_EQ(surface.lines.front().key, "log.timetable_loaded");
+  EXPECT_EQ(surface.lines.front().key, "activity.file_loaded");
   EXPECT_EQ(*surface.lines.front().params.find("file"), core::ParamValue("big.xlsx"));
 }
 
@@ -358,7 +358,7 @@ fs::path gap_school(const fs::path& path) {
 TEST_F(TimetablePresenterTest, TheLogTellsOfTheFileTheWorkGoesOnIn) {
   open(project_fixture::write_school(dir / "plan.pelantro.xlsx", {{"L1#1", "mon", "P1", "R1"}}));
   ASSERT_FALSE(surface.lines.empty());
-  EXPECT_EQ(surface.lines.front().key, "log.timetable_loaded");
+  EXPECT_EQ(surface.lines.front().key, "activity.file_loaded");
   const struct {
     std::function<void()> run;
     const char* key;

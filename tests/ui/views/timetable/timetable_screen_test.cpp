@@ -140,7 +140,7 @@ TEST_F(TimetableInWindow, ASchoolOpenedBehindAnotherTabIsDrawnOnALaterTurnOrAtTh
   EXPECT_TRUE(view().presenter().stale());
   ASSERT_TRUE(in().wait_until([&] { return view().grid_widget() != nullptr; }, std::chrono::seconds(5)));
   EXPECT_FALSE(view().presenter().stale());
-  EXPECT_EQ(log_keys().front(), "log.timetable_loaded") << "the log is written at the opening";
+  EXPECT_EQ(log_keys().front(), "activity.file_loaded") << "the log is written at the opening";
 
   const auto two = project_fixture::write_school(dir / "two.xlsx", {{"L1#1", "tue", "P1", "R1"}});
   app->project.open(two);
