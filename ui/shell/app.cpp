@@ -425,6 +425,7 @@ void App::refresh_status_checks() {
     checks = std::move(own);
   else
     checks.push_back(std::move(own.back()));
+  if (undo_note_) checks.insert(checks.begin(), [note = *undo_note_] { return widgets::status_bar::unchecked(note); });
   status_bar->set_checks(std::move(checks));
 }
 
@@ -470,9 +471,17 @@ void App::on_project(const core::project::Changes& changes) {
     core::language_switch::set_language(core::i18n::current_language());
   }
   institution_ = current;
+  // Ctrl+Z takes back the newest change of the one list, whichever screen made it: the status bar
+  // says what it took back.
+  const bool file = changes.count(core::project::FILE) > 0;
+  if (file) {
+    undo_note_.reset();
+  } else if (const app_logic::UndoMark now = app_logic::undo_mark(project); now != undo_mark_) {
+    undo_note_ = app_logic::undo_note(project, undo_mark_);
+  }
+  undo_mark_ = app_logic::undo_mark(project);
   refresh_chrome();
   lock_screens();
-  const bool file = changes.count(core::project::FILE) > 0;
   if (file && result_unseen) {
     result_unseen = false;
     nav->set_dot(std::string(nav_ids::MATRIX), false);

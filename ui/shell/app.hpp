@@ -210,6 +210,10 @@ class App : public Translatable {
   tk::Menu file_menu_;
   tk::Menu recent_menu_;
   bool export_locked_ = false;
+  // The lengths of the data's undo lists as last heard, and the status bar's word of the change
+  // taken back or made again by the last of them, kept until the data changes otherwise.
+  app_logic::UndoMark undo_mark_{};
+  std::optional<std::string> undo_note_;
   // The Export tab's texts, owed since it was unlocked behind another tab.
   tk::Timer export_texts_;
   std::optional<core::i18n::Institution> institution_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <utility>
 
 #include "core/i18n/i18n.hpp"
@@ -125,6 +126,63 @@ std::vector<widgets::status_bar::Check> project_checks(const core::project::Proj
         return sb::CheckResult(std::move(text), ui::views::timetable_state::is_fine(project));
       },
   };
+}
+
+namespace {
+
+bool same(const std::optional<core::project::DataBatch>& a, const std::optional<core::project::DataBatch>& b) {
+  if (!a || !b) return !a && !b;
+  return a->edits == b->edits && a->rooms == b->rooms && a->settings == b->settings && a->moved == b->moved;
+}
+
+}  // namespace
+
+bool UndoMark::operator==(const UndoMark& other) const {
+  return done == other.done && undone == other.undone && same(last_done, other.last_done) &&
+         same(last_undone, other.last_undone);
+}
+
+UndoMark undo_mark(const core::project::Project& project) {
+  if (!project.is_open()) return {};
+  UndoMark mark{project.batches().size(), project.undone_batches().size()};
+  if (!project.batches().empty()) mark.last_done = project.batches().back();
+  if (!project.undone_batches().empty()) mark.last_undone = project.undone_batches().back();
+  return mark;
+}
+
+std::optional<std::string> undo_note(const core::project::Project& project, const UndoMark& before) {
+  const UndoMark now = undo_mark(project);
+  // The newest change moved from one list to the other: a new change that dropped the redo list
+  // is neither.
+  const bool undone = now.done + 1 == before.done && now.undone == before.undone + 1 &&
+                      same(now.last_undone, before.last_done);
+  const bool redone = now.done == before.done + 1 && now.undone + 1 == before.undone &&
+                      same(now.last_done, before.last_undone);
+  if (!project.is_open() || (!undone && !redone)) return std::nullopt;
+  const core::project::DataBatch& batch = undone ? project.undone_batches().back() : project.batches().back();
+  // The lists the batch changed, by their names on screen, each once, in the order of its edits.
+  std::map<std::string, std::string> key_of;
+  if (const auto* result = project.result())
+    for (const auto& [key, sheet] : result->source.sheets) key_of.emplace(sheet.title, key);
+  std::vector<std::string> names;
+  const auto add = [&names](std::string name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  };
+  for (const auto& edit : batch.edits) {
+    if (edit.kind == "set_asset") {
+      add(core::i18n::t("audit_view.sheet_name.config"));
+      continue;
+    }
+    const auto key = key_of.find(edit.sheet);
+    const std::string sheet = key != key_of.end() ? key->second : edit.sheet;
+    const std::string name_key = "audit_view.sheet_name." + sheet;
+    add(core::i18n::catalog_text(name_key) == "[" + name_key + "]" ? edit.sheet : core::i18n::t(name_key));
+  }
+  if (!batch.settings.empty()) add(core::i18n::t("nav.constraints"));
+  std::string what;
+  for (const auto& name : names) what += (what.empty() ? "" : core::i18n::t("status.undo_join")) + name;
+  if (what.empty()) return core::i18n::t(undone ? "status.undone_any" : "status.redone_any");
+  return core::i18n::t(undone ? "status.undone" : "status.redone", {{"what", what}});
 }
 
 std::string_view status_state(const core::project::Project& project) {

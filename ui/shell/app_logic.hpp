@@ -100,4 +100,20 @@ std::vector<widgets::status_bar::Check> project_checks(const core::project::Proj
 // save or opening (none once undo has brought the saved state back), else READY.
 std::string_view status_state(const core::project::Project& project);
 
+// The lengths of the project's one list of data changes, done and undone, with the newest change
+// of each: told apart before and after a change, they say whether that change took one back or
+// made it again.
+struct UndoMark {
+  std::size_t done = 0;
+  std::size_t undone = 0;
+  std::optional<core::project::DataBatch> last_done{};
+  std::optional<core::project::DataBatch> last_undone{};
+  bool operator==(const UndoMark& other) const;
+};
+UndoMark undo_mark(const core::project::Project& project);
+// What the status bar says of a change of the data that took the newest one back ("Undone: a
+// change to Teachers") or made the last undone one again, whichever screen it was made on; none for
+// any other change.
+std::optional<std::string> undo_note(const core::project::Project& project, const UndoMark& before);
+
 }  // namespace ui::app_logic

@@ -17,6 +17,7 @@
 #include "ui/shell/app_logic.hpp"
 
 #include "core/base/text.hpp"
+#include "core/catalog/catalog_edits.hpp"
 #include "ui/views/grades_classes/grades_classes_logic.hpp"
 #include "ui/views/teachers/teachers_logic.hpp"
 #include "ui/views/host/navigation.hpp"
@@ -248,7 +249,6 @@ TEST(AppLogicStatus, TheStatusTextsTickOnlyWhatHoldsAndTellTheSavedStateAsItIs) 
       {"no contract at all", free_only, none(t("catalog.teachers.check_no_contract"))},
   };
   for (const auto& c : loads) EXPECT_EQ(shown(ui::views::teachers::status_checks(c.data)).front(), c.load) << c.what;
-
   // The load is told in the roster's own word for it, in both languages.
   for (const char* language : {"en", "es"}) {
     core::i18n::set_language(language);
@@ -256,6 +256,7 @@ TEST(AppLogicStatus, TheStatusTextsTickOnlyWhatHoldsAndTellTheSavedStateAsItIs) 
     EXPECT_NE(text.find(t("catalog.column.load")), std::string::npos) << text;
   }
   core::i18n::set_language("en");
+
   // The sections' free periods: told only once a section has a class plan.
   core::SchoolData unplanned = contracts;
   unplanned.lessons.clear();
@@ -318,6 +319,42 @@ TEST(AppLogicStatus, TheStatusTextsTickOnlyWhatHoldsAndTellTheSavedStateAsItIs) 
   small.set_seed_locked(!small.meta()->seed_locked);
   ASSERT_TRUE(small.undo_data());
   EXPECT_EQ(status_state(small), sb::UNSAVED);
+}
+
+// Ctrl+Z takes back the newest change of the one list, made on whichever screen: the status bar
+// says what it took back or made again, and says nothing of a change that was neither.
+TEST(AppLogicStatus, AnUndoSaysWhatItTookBack) {
+  namespace pj = core::project;
+  using core::i18n::t;
+  test_support::TempDir dir;
+  pj::Project project;
+  project.open(project_fixture::write_school(dir / "small.pelantro.xlsx"));
+  const std::string teacher = project.data()->teachers.front()->id;
+  const auto weight = *project.rule_setting("weight_soft_01");
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    SCOPED_TRACE(language);
+    UndoMark before = undo_mark(project);
+    ASSERT_TRUE(project.apply_data_edit(core::catalog_edits::set_field(
+        *project.result(), "teachers", teacher, "name", core::FieldValue(std::string("Renamed ") + language),
+        project.aliases())));
+    EXPECT_EQ(undo_note(project, before), std::nullopt) << "an edit is no undo";
+    before = undo_mark(project);
+    ASSERT_TRUE(project.apply_rule_settings({{"weight_soft_01", weight + 1}}));
+    before = undo_mark(project);
+    ASSERT_TRUE(project.undo_data());
+    EXPECT_EQ(undo_note(project, before), t("status.undone", {{"what", t("nav.constraints")}}));
+    before = undo_mark(project);
+    ASSERT_TRUE(project.undo_data());
+    const std::string teachers = t("audit_view.sheet_name.teachers");
+    EXPECT_EQ(undo_note(project, before), t("status.undone", {{"what", teachers}}));
+    before = undo_mark(project);
+    ASSERT_TRUE(project.redo_data());
+    EXPECT_EQ(undo_note(project, before), t("status.redone", {{"what", teachers}}));
+    EXPECT_EQ(undo_note(project, undo_mark(project)), std::nullopt) << "nothing changed";
+  }
+  EXPECT_EQ(t("status.undone", {{"what", "Docentes"}}), "Deshecho: un cambio en Docentes");
+  core::i18n::set_language("en");
 }
 
 }  // namespace app_logic_test
