@@ -43,7 +43,7 @@ TEST(DevAudit, SampleSchools) {
 
   const json s1 = audit({"--sample", "s1", "--lang", "es"});
   ASSERT_EQ(s1["findings"].size(), 2u);
-  EXPECT_EQ(s1["findings"][1]["message"], "El libro está escrito en Español (es).");
+  EXPECT_EQ(s1["findings"][1]["message"], "El libro está escrito en español (es).");
   EXPECT_EQ(s1["health"], 100);
   EXPECT_EQ(s1["blocked"], false);
 }
@@ -143,7 +143,7 @@ TEST(DevAuditWorkbook, WithoutItsTeachersSheet) {
     EXPECT_TRUE(with_code(out, code).empty()) << code;
   const auto i04 = with_code(out, "AUD-I04");
   ASSERT_EQ(i04.size(), 1u);
-  EXPECT_EQ(i04[0]["params"], (json{{"language", "en"}, {"language_name", "English"}}));
+  EXPECT_EQ(i04[0]["params"], (json{{"language", "en"}, {"language_name_key", "language_in_text.en"}}));
   std::vector<std::tuple<std::string, std::string, int>> got;
   for (const auto& f : out["findings"])
     got.emplace_back(f["code"], f["sheet"].is_null() ? "" : f["sheet"], f["row"].is_null() ? 0 : f["row"].get<int>());

@@ -182,7 +182,9 @@ TEST_F(OnProject, AttemptsShownAndEdited) {
   open(4);
   EXPECT_EQ(sm::attempts(&project), (sm::Attempts{4, true}));
   // The value shown, or a text that does not read, makes no edit.
-  for (const char* text : {"4", " 4 ", "", "-1", "two"}) EXPECT_FALSE(sm::attempts_edit(&project, text, 4)) << text;
+  for (const char* text : {"4", " 4 ", "", "+4", "two"}) EXPECT_FALSE(sm::attempts_edit(&project, text, 4)) << text;
+  // A minus reads as the time limit's does: below the least, so the least.
+  EXPECT_EQ(sm::attempts_edit(&project, "-1", 4), sm::attempts_edit(&project, "1", 4));
   const auto edits = sm::attempts_edit(&project, "2", 4);
   ASSERT_TRUE(edits);
   ASSERT_TRUE(project.apply_data_edit(*edits));
