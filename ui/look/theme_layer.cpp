@@ -100,6 +100,7 @@ void defer(const std::string& key, std::function<void()> action) {
 StyleEngine& StyleEngine::create(tk::Interp& interp, std::string_view theme) {
   engine_slot().reset(new StyleEngine(interp));
   fit_drop_down_lists(interp);
+  press_buttons_by_return(interp);
   auto actions = std::move(deferred());
   deferred() = {};
   for (auto& [key, action] : actions) action();
@@ -322,6 +323,16 @@ void StyleEngine::theme_file_dialogs(const std::string& background, const std::s
                   tk::Bind::Add);
       }
     });
+  }
+}
+
+void press_buttons_by_return(tk::Interp& interp) {
+  // Tk binds only Space on its buttons. Return runs what Space runs there, and stops, so that the
+  // window's own Return (a dialog's default) is not pressed as well.
+  for (const char* cls : {"TButton", "TMenubutton", "Button", "Menubutton"}) {
+    const std::string space = interp.call({"bind", cls, "<Key-space>"}).str();
+    if (space.empty()) continue;
+    for (const char* key : {"<Key-Return>", "<Key-KP_Enter>"}) interp.call({"bind", cls, key, space + "\nbreak"});
   }
 }
 

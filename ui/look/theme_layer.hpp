@@ -68,6 +68,12 @@ std::string style_name(std::string_view keyword, std::string_view widget_class);
 // kept on the screen; once for the interpreter. The style engine does it as it is made.
 void fit_drop_down_lists(tk::Interp& interp);
 
+// Has Return (and the keypad's Enter) press a focused button of every kind, links drawn as buttons
+// and menu buttons among them, as Space does, and go no further: a dialog's default answers Return
+// only where the focus is on no button. Once for the interpreter. The style engine does it as it is
+// made.
+void press_buttons_by_return(tk::Interp& interp);
+
 class StyleEngine {
  public:
   // Creates the engine for the interpreter's root window and makes it the one instance: runs the

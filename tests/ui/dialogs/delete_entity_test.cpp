@@ -168,8 +168,8 @@ TEST_F(DeleteEntityDialogTest, KeepsItsSizeAndItsButtonsWhileTheChoiceChanges) {
 }
 
 // The entry is the window's focus widget as the dialog comes up; once it holds the keyboard focus
-// (as a window manager gives it), Return confirms, from the entry or the Cancel button, and Escape
-// cancels.
+// (as a window manager gives it), Return in the entry confirms, Return on the focused Cancel button
+// presses it, and Escape cancels.
 TEST_F(DeleteEntityDialogTest, TheReasonDialogConfirmsWithReturnAndEscapeCancels) {
   when_shown([&](const tk::Toplevel& window) {
     auto dialog = window.interp().owner<de::ReasonDialog>(window.path());
@@ -185,10 +185,11 @@ TEST_F(DeleteEntityDialogTest, TheReasonDialogConfirmsWithReturnAndEscapeCancels
   when_shown([&](const tk::Toplevel& window) {
     auto dialog = window.interp().owner<de::ReasonDialog>(window.path());
     ASSERT_TRUE(dialog);
+    // Return presses the focused button, not the default.
     ASSERT_TRUE(gui_test::focus_for_keys(dialog->cancel()));
     dialog->cancel().event_generate("<Key-Return>");
   });
-  EXPECT_EQ(de::ask_reason(top, "meeting"), (std::optional<std::string>("meeting")));
+  EXPECT_EQ(de::ask_reason(top, "meeting"), std::nullopt);
 
   when_shown([&](const tk::Toplevel& window) {
     auto dialog = window.interp().owner<de::ReasonDialog>(window.path());

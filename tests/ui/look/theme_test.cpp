@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "tests/ui/gui_test.hpp"
+#include "tests/ui/kit_fixture.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
@@ -109,6 +113,57 @@ TEST_F(ThemeTest, ButtonsShowTheFocusByTheirBorderWithoutADottedRing) {
   }
   EXPECT_EQ(style.layout("TMenubutton").str().find(".focus"), std::string::npos);
   EXPECT_NE(style.layout("TMenubutton").str().find("Menubutton.indicator"), std::string::npos);
+}
+
+// Tk binds only Space on its buttons. Return presses a focused button of every kind as Space
+// does (its own command, once) and goes no further: the window's own Return, a dialog's default,
+// runs only where the focus is on no button, as in a field.
+TEST_F(ThemeTest, ReturnPressesAFocusedButtonOfEveryKindAndGoesNoFurther) {
+  int window_returns = 0;
+  top.bind("<Return>", [&](const tk::Event&) { ++window_returns; });
+  top.bind("<KP_Enter>", [&](const tk::Event&) { ++window_returns; });
+  tk::Widget field = tk::Widget::create(top, "ttk::entry");
+  field.pack();
+  struct Kind {
+    const char* name;
+    tk::Widget button;
+  };
+  const std::vector<Kind> kinds{
+      {"themed", theme_layer::themed(top, "ttk::button", "primary", {{"-text", "Open"}})},
+      {"outline", theme_layer::themed(top, "ttk::button", "info-outline", {{"-text", "Save as"}})},
+      {"link", theme_layer::themed(top, "ttk::button", "info-link", {{"-text", "Resolve"}})},
+      {"classic", tk::Widget::create(top, "button", {{"-text", "Close"}})},
+  };
+  std::map<std::string, int> pressed;
+  for (const Kind& kind : kinds) {
+    kind.button.set_command([&pressed, name = std::string(kind.name)] { ++pressed[name]; });
+    kind.button.pack();
+  }
+  in().update();
+  for (const Kind& kind : kinds)
+    for (const char* key : {"<Key-Return>", "<Key-KP_Enter>"}) {
+      SCOPED_TRACE(std::string(kind.name) + " " + key);
+      const int before = pressed[kind.name];
+      ASSERT_TRUE(gui_test::focus_for_keys(kind.button));
+      kind.button.event_generate(key);
+      // A classic button runs its command a moment later, once it has shown itself pressed.
+      EXPECT_TRUE(gui_test::pump_until([&] { return pressed[kind.name] == before + 1; }));
+      in().update();
+      EXPECT_EQ(pressed[kind.name], before + 1);
+      EXPECT_EQ(window_returns, 0);
+    }
+  // A disabled button takes no press; a field leaves Return to the window.
+  kinds[0].button.set_state("disabled");
+  ASSERT_TRUE(gui_test::focus_for_keys(kinds[0].button));
+  kinds[0].button.event_generate("<Key-Return>");
+  in().update();
+  EXPECT_EQ(pressed["themed"], 2);
+  ASSERT_TRUE(gui_test::focus_for_keys(field));
+  field.event_generate("<Key-Return>");
+  in().update();
+  EXPECT_EQ(window_returns, 1);
+  for (const Kind& kind : kinds) kind.button.destroy();
+  field.destroy();
 }
 
 TEST_F(ThemeTest, InitScalesAndRepointsTheFontsAt96Dpi) {

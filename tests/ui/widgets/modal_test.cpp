@@ -232,6 +232,25 @@ TEST_F(ModalTest, AskReturnsTheButtonPressedAndReadsLeftToRight) {
             "cancel");
 }
 
+// Tab on from the default and Return: the button that holds the focus answers, not the default.
+TEST_F(ModalTest, ReturnOnAFocusedButtonGivesThatButtonsAnswer) {
+  when_shown([&](const tk::Toplevel& d) {
+    auto buttons = gui_test::descendants(d, "TButton");
+    ASSERT_EQ(buttons.size(), 3u);
+    const auto discard = std::find_if(buttons.begin(), buttons.end(),
+                                      [](const tk::Widget& b) { return b.cget_str("-text") == "Discard"; });
+    ASSERT_NE(discard, buttons.end());
+    ASSERT_TRUE(gui_test::focus_for_keys(*discard));
+    discard->event_generate("<Key-Return>");
+  });
+  EXPECT_EQ(message::ask(top, "Unsaved changes", "Save the changes to the timetable?",
+                         {{"cancel", "Cancel", "secondary"},
+                          {"discard", "Discard", "danger-outline"},
+                          {"save", "Save", "primary"}},
+                         "save"),
+            "discard");
+}
+
 TEST_F(ModalTest, EscapeClosesWithoutAnAnswerWhereverTheFocusIs) {
   when_shown([](const tk::Toplevel& d) {
     ASSERT_TRUE(gui_test::focus_for_keys(d));
