@@ -545,7 +545,8 @@ void App::refresh_chrome() {
   header->set_file(name, project.dirty(), project.demo() ? t("header.demo_tip") : std::string());
   header->set_save_as(project.is_open() && !project.solving());
   const auto* meta = project.meta();
-  header->set_seed(meta ? meta->seed : std::nullopt, meta && meta->seed_locked);
+  // The chip's click locks or unlocks the seed: with no file open, or while a run goes, it does nothing.
+  header->set_seed(meta ? meta->seed : std::nullopt, meta && meta->seed_locked, project.is_open() && !project.solving());
   const std::string app_name(core::app_info::PRODUCT_NAME);
   if (name) {
     root.set_title(t("app.window_title_file",

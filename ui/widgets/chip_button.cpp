@@ -26,7 +26,7 @@ ChipButton::ChipButton(const tk::Widget& parent, std::function<void()> command, 
   wire(frame_);
   for (const char* key : {"<Key-space>", "<Key-Return>", "<Key-KP_Enter>"})
     frame_.bind(key, tk::EventHandler([this](const tk::Event&) {
-                  if (command_) command_();
+                  run();
                   return tk::Flow::Break;
                 }));
 }
@@ -34,19 +34,42 @@ ChipButton::ChipButton(const tk::Widget& parent, std::function<void()> command, 
 tk::Widget ChipButton::add_icon(std::string_view name, std::string_view color, int size) {
   tk::Photo image = icons::icon(name, size, color);
   images_.push_back(image);
-  tk::Widget label = tk::Widget::create(
-      frame_, "label", {{"-image", image.name()}, {"-bg", bg_}, {"-bd", 0}, {"-highlightthickness", 0}, {"-cursor", "hand2"}});
+  tk::Widget label = tk::Widget::create(frame_, "label",
+                                        {{"-image", image.name()},
+                                         {"-bg", bg_},
+                                         {"-bd", 0},
+                                         {"-highlightthickness", 0},
+                                         {"-cursor", enabled_ ? "hand2" : ""}});
   return add(label);
 }
 
 tk::Widget ChipButton::add_text(std::string_view text, std::string_view role, std::string_view color) {
   tk::Widget label = theme::make_label(frame_, {.role = std::string(role), .color = std::string(color), .bg = bg_},
-                                       {{"-text", text}, {"-cursor", "hand2"}});
+                                       {{"-text", text}, {"-cursor", enabled_ ? "hand2" : ""}});
   return add(label);
 }
 
 void ChipButton::set_border(std::string_view color) {
   frame_.configure("-highlightbackground", color);
+}
+
+void ChipButton::set_enabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  const char* cursor = enabled ? "hand2" : "";
+  frame_.configure({{"-cursor", cursor}, {"-takefocus", enabled ? 1 : 0}});
+  for (const tk::Widget& part : parts_) part.configure("-cursor", cursor);
+  if (enabled) return;
+  paint(bg_);
+  tk::Interp& in = frame_.interp();
+  if (const std::optional<tk::Widget> focus = in.focus(); focus && *focus == frame_) {
+    const std::string next = in.call({"tk_focusNext", frame_.path()}).str();
+    in.call({"focus", next.empty() || next == frame_.path() ? frame_.toplevel().path() : next});
+  }
+}
+
+void ChipButton::run() const {
+  if (enabled_ && command_) command_();
 }
 
 tk::Widget ChipButton::add(const tk::Widget& label) {
@@ -57,11 +80,11 @@ tk::Widget ChipButton::add(const tk::Widget& label) {
 }
 
 void ChipButton::wire(const tk::Widget& widget) {
-  widget.bind("<Enter>", [this](const tk::Event&) { paint(hover_bg_); }, tk::Bind::Add);
-  widget.bind("<Leave>", [this](const tk::Event&) { on_leave(); }, tk::Bind::Add);
-  widget.bind("<Button-1>", [this](const tk::Event&) {
-    if (command_) command_();
+  widget.bind("<Enter>", [this](const tk::Event&) {
+    if (enabled_) paint(hover_bg_);
   }, tk::Bind::Add);
+  widget.bind("<Leave>", [this](const tk::Event&) { on_leave(); }, tk::Bind::Add);
+  widget.bind("<Button-1>", [this](const tk::Event&) { run(); }, tk::Bind::Add);
 }
 
 void ChipButton::paint(const std::string& color) {

@@ -3,8 +3,9 @@
 // texts) added from the left. The whole chip acts as one button: pointing at any part lights it in
 // the hover colour, pressing the left button on any part runs its command. The border colour can
 // be changed at any time to show a state. Tab reaches the chip like a button: while it holds the
-// focus its border turns the theme's focus colour, and Space or Return runs its command. No
-// disabled state.
+// focus its border turns the theme's focus colour, and Space or Return runs its command. A disabled
+// chip does nothing: no hover colour, no pointing hand, no Tab stop, and a click or a key runs
+// nothing (its owner shows its parts in a disabled colour).
 // Made with tk::make<ChipButton>(...).
 #include <functional>
 #include <string>
@@ -33,6 +34,9 @@ class ChipButton : public tk::Object {
   tk::Widget add_text(std::string_view text = {}, std::string_view role = "body", std::string_view color = {});
   // Changes the one-pixel border's colour while the chip does not hold the focus; nothing else.
   void set_border(std::string_view color);
+  // Enables or disables the chip; a disabled chip that holds the focus gives it to the next stop.
+  void set_enabled(bool enabled);
+  bool enabled() const { return enabled_; }
 
   const std::vector<tk::Widget>& parts() const { return parts_; }
   const std::string& bg() const { return bg_; }
@@ -43,10 +47,12 @@ class ChipButton : public tk::Object {
   void wire(const tk::Widget& widget);
   void paint(const std::string& color);
   void on_leave();
+  void run() const;
 
   std::string bg_;
   std::string hover_bg_;
   std::function<void()> command_;
+  bool enabled_ = true;
   tk::Widget frame_;
   std::vector<tk::Widget> parts_;
   std::vector<tk::Photo> images_;

@@ -77,10 +77,10 @@ Header::Header(const tk::Widget& parent, Callbacks callbacks) : callbacks_(std::
   bind_text(save_button_, "header.save_changes");
 
   seed_chip = tk::make<ChipButton>(frame_, maybe(callbacks_.on_seed));
-  tk::Widget seed_icon = seed_chip->add_icon("lock", TOKENS.success, 16);
+  seed_icon_ = seed_chip->add_icon("lock", TOKENS.success, 16);
   seed_label_ = seed_chip->add_text({}, "body_bold");
   seed_chip->widget().pack({.side = tk::Side::Left, .padx = {px(12), 0}});
-  for (const tk::Widget& w : {seed_chip->widget(), seed_icon, seed_label_})
+  for (const tk::Widget& w : {seed_chip->widget(), seed_icon_, seed_label_})
     attach(w, [this] { return seed_tooltip(); });
 
   set_file(std::nullopt);
@@ -156,12 +156,15 @@ void Header::set_save_as(bool enabled) {
   save_as_button.set_state(enabled ? "normal" : "disabled");
 }
 
-void Header::set_seed(std::optional<std::int64_t> seed, bool locked) {
+void Header::set_seed(std::optional<std::int64_t> seed, bool locked, bool enabled) {
   seed_ = seed;
   seed_locked_ = locked;
-  const header::SeedView view = header::seed_view(seed, locked);
+  seed_enabled_ = enabled;
+  const header::SeedView view = header::seed_view(seed, locked, enabled);
+  seed_chip->set_enabled(enabled);
   seed_chip->set_border(view.border);
   seed_label_.configure({{"-fg", view.color}, {"-text", view.text}});
+  seed_icon_.configure_changed({{"-image", icons::icon("lock", 16, view.icon).name()}});
   fit_name();
 }
 

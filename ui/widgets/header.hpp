@@ -31,8 +31,10 @@ class Header : public tk::Object, public Translatable {
   // (empty: none, or the full name when the name had to be shortened).
   void set_file(const std::optional<std::string>& name, bool dirty = false, const std::string& tip = {});
   void set_save_as(bool enabled);
-  void set_seed(std::optional<std::int64_t> seed, bool locked);
-  std::string seed_tooltip() const { return header::seed_tooltip(seed_, seed_locked_); }
+  // `enabled`: whether a click on the chip does something (a file is open and no run is going).
+  void set_seed(std::optional<std::int64_t> seed, bool locked, bool enabled = true);
+  // None while the chip is disabled: its tip would promise a click that does nothing.
+  std::string seed_tooltip() const { return seed_enabled_ ? header::seed_tooltip(seed_, seed_locked_) : std::string(); }
   // The file chip's text as shown: the name and the unsaved mark.
   std::string file_text() const;
   std::string seed_text() const;
@@ -58,10 +60,12 @@ class Header : public tk::Object, public Translatable {
   tk::Widget dirty_label_;
   tk::Widget save_button_;
   tk::Widget seed_label_;
+  tk::Widget seed_icon_;
   std::optional<std::string> file_name_;
   std::string file_tip_;
   std::optional<std::int64_t> seed_;
   bool seed_locked_ = false;
+  bool seed_enabled_ = true;
   bool save_as_on_ = true;
   // What set_file was last told, to fit the name again when the bar's width changes.
   bool dirty_ = false;

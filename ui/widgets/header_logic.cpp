@@ -4,6 +4,7 @@
 
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
+#include "ui/look/colors.hpp"
 #include "ui/look/palette.hpp"
 #include "ui/widgets/elide.hpp"
 
@@ -52,8 +53,12 @@ std::string seed_text(std::optional<std::int64_t> seed) {
   return core::i18n::t("header.seed", {{"seed", *seed}});
 }
 
-SeedView seed_view(std::optional<std::int64_t> seed, bool locked) {
-  return {seed_text(seed), locked ? TOKENS.success : TOKENS.text_muted, locked ? TOKENS.success : TOKENS.border};
+std::string disabled_color() { return colors::blend(TOKENS.text, TOKENS.bg, 0.55); }
+
+SeedView seed_view(std::optional<std::int64_t> seed, bool locked, bool enabled) {
+  if (!enabled) return {seed_text(seed), disabled_color(), TOKENS.border, disabled_color()};
+  return {seed_text(seed), locked ? TOKENS.success : TOKENS.text_muted, locked ? TOKENS.success : TOKENS.border,
+          TOKENS.success};
 }
 
 std::string seed_tooltip(std::optional<std::int64_t> seed, bool locked) {

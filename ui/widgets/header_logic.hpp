@@ -37,14 +37,19 @@ struct FileView {
 FileView file_view(const std::optional<std::string>& name, bool dirty, const std::string& tip,
                    const Measure& measure, int limit);
 
-// The seed chip after set_seed: text, text colour, border colour (theme colours) and tooltip.
+// The seed chip after set_seed: text, text colour, border colour and the lock icon's colour (theme
+// colours). A chip whose click does nothing (no file open, a run going) shows its text and icon in
+// the colour of a disabled button's text.
 struct SeedView {
   std::string text;
   std::string color;
   std::string border;
+  std::string icon;
   bool operator==(const SeedView&) const = default;
 };
-SeedView seed_view(std::optional<std::int64_t> seed, bool locked);
+SeedView seed_view(std::optional<std::int64_t> seed, bool locked, bool enabled = true);
+// The text colour of a disabled control.
+std::string disabled_color();
 // The seed chip's text alone (what retranslate renders again).
 std::string seed_text(std::optional<std::int64_t> seed);
 // The seed chip's tip: empty without a seed.

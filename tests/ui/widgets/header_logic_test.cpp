@@ -90,19 +90,26 @@ TEST_F(HeaderTexts, SeedChipByValueAndLock) {
   struct Case {
     std::optional<std::int64_t> seed;
     bool locked;
+    bool enabled;
     header::SeedView expected;
     std::string tip;
   };
+  const std::string off = header::disabled_color();
   const Case cases[] = {
-      {std::nullopt, false, {"No seed", TOKENS.text_muted, TOKENS.border}, ""},
-      {std::nullopt, true, {"No seed", TOKENS.success, TOKENS.success}, ""},
-      {0, false, {"Seed 0", TOKENS.text_muted, TOKENS.border}, "unlocked"},
-      {4242, true, {"Seed 4242", TOKENS.success, TOKENS.success}, "locked"},
+      {std::nullopt, false, true, {"No seed", TOKENS.text_muted, TOKENS.border, TOKENS.success}, ""},
+      {std::nullopt, true, true, {"No seed", TOKENS.success, TOKENS.success, TOKENS.success}, ""},
+      {0, false, true, {"Seed 0", TOKENS.text_muted, TOKENS.border, TOKENS.success}, "unlocked"},
+      {4242, true, true, {"Seed 4242", TOKENS.success, TOKENS.success, TOKENS.success}, "locked"},
+      // A chip whose click does nothing looks as a disabled button does, whatever its lock.
+      {std::nullopt, false, false, {"No seed", off, TOKENS.border, off}, ""},
+      {4242, true, false, {"Seed 4242", off, TOKENS.border, off}, "locked"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(header::seed_view(c.seed, c.locked), c.expected) << c.seed.value_or(-1) << " " << c.locked;
+    EXPECT_EQ(header::seed_view(c.seed, c.locked, c.enabled), c.expected)
+        << c.seed.value_or(-1) << " " << c.locked << " " << c.enabled;
     EXPECT_EQ(header::seed_tooltip(c.seed, c.locked), c.tip);
   }
+  EXPECT_NE(off, TOKENS.text_muted);
   EXPECT_EQ(header::save_as_tip(true), "save as");
   EXPECT_EQ(header::save_as_tip(false), "open first");
 }

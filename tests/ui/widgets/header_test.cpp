@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/widgets/header.hpp"
+#include "ui/widgets/header_logic.hpp"
 
 namespace header_test {
 
@@ -99,6 +101,56 @@ TEST_F(KitTest, HeaderSeedChipByLock) {
   EXPECT_EQ(header->seed_chip->parts().front().cget_str("-image"), ui::icons::icon("lock", 16, TOKENS.success).name());
   in().update();
   header->seed_chip->widget().event_generate("<Button-1>", {.x = 1, .y = 1});
+  EXPECT_EQ(seeds, 1);
+}
+
+// With no file open the seed chip's click does nothing, and the chip says so: no pointing hand on
+// any of its parts, no hover colour, no Tab stop (the focus it held moves on), its text and icon in
+// the disabled colour; neither a click nor a key runs it. Enabled again, it is a control again.
+TEST_F(KitTest, HeaderSeedChipThatDoesNothingLooksDisabled) {
+  int seeds = 0;
+  top.set_geometry("1400x120");
+  auto header = tk::make<Header>(top, Header::Callbacks{.on_seed = [&] { ++seeds; }});
+  header->widget().pack({.fill = tk::Fill::X});
+  in().update();
+  const tk::Widget& chip = header->seed_chip->widget();
+  ASSERT_TRUE(gui_test::focus_for_keys(chip));
+  header->set_seed(std::nullopt, false, false);
+  in().update();
+  EXPECT_NE(in().call({"focus"}).str(), chip.path());
+  EXPECT_EQ(chip.cget_str("-takefocus"), "0");
+  EXPECT_EQ(chip.cget_str("-cursor"), "");
+  for (const tk::Widget& part : header->seed_chip->parts()) EXPECT_EQ(part.cget_str("-cursor"), "") << part.path();
+  EXPECT_EQ(header->seed_label().cget_str("-fg"), ui::widgets::header::disabled_color());
+  EXPECT_EQ(header->seed_chip->parts().front().cget_str("-image"),
+            ui::icons::icon("lock", 16, ui::widgets::header::disabled_color()).name());
+  chip.event_generate("<Enter>");
+  EXPECT_EQ(chip.cget_str("-bg"), header->seed_chip->bg());
+  chip.event_generate("<Button-1>", {.x = 1, .y = 1});
+  header->seed_label().event_generate("<Button-1>", {.x = 1, .y = 1});
+  // Given the focus by force, it still takes no key.
+  ASSERT_TRUE(gui_test::focus_for_keys(chip));
+  chip.event_generate("<Key-Return>");
+  chip.event_generate("<Key-space>");
+  in().update();
+  EXPECT_EQ(seeds, 0);
+  // The walk of Tab from the header's first stop never lands on it.
+  std::set<std::string> stops;
+  for (std::string at = top.path(); stops.insert(at).second;) at = in().call({"tk_focusNext", at}).str();
+  EXPECT_FALSE(stops.contains(chip.path()));
+
+  // A run going: the chip says nothing of a click either.
+  header->set_seed(7, true, false);
+  EXPECT_EQ(header->seed_tooltip(), "");
+  EXPECT_EQ(header->seed_label().cget_str("-fg"), ui::widgets::header::disabled_color());
+
+  header->set_seed(7, false, true);
+  EXPECT_EQ(header->seed_tooltip(), t("header.seed_unlocked_tip"));
+  EXPECT_EQ(chip.cget_str("-cursor"), "hand2");
+  EXPECT_EQ(chip.cget_str("-takefocus"), "1");
+  EXPECT_EQ(header->seed_label().cget_str("-fg"), TOKENS.text_muted);
+  ASSERT_TRUE(gui_test::focus_for_keys(chip));
+  chip.event_generate("<Key-Return>");
   EXPECT_EQ(seeds, 1);
 }
 
