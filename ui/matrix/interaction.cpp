@@ -43,7 +43,11 @@ MatrixInteraction::~MatrixInteraction() = default;
 void MatrixInteraction::attach(MatrixGrid& grid) {
   const std::weak_ptr<MatrixInteraction*> self = self_;
   const auto pointer = [](const tk::Event& e) { return il::Pointer{e.x, e.y, e.x_root, e.y_root}; };
-  grid.body.bind("<ButtonPress-1>", [self, pointer](const tk::Event& e) {
+  tk::Interp* in = &grid.body.interp();
+  grid.body.bind("<ButtonPress-1>", [self, pointer, in](const tk::Event& e) {
+    // A click on the grid gives it the keyboard, wherever the focus was (the shelf's search): the
+    // timetable's keys then act on the block the click selects.
+    if (const tk::Widget pressed(*in, e.widget); pressed.exists()) pressed.focus_set();
     if (auto s = self.lock()) (*s)->on_press(pointer(e));
   }, tk::Bind::Add);
   grid.body.bind("<B1-Motion>", [self, pointer](const tk::Event& e) {

@@ -153,6 +153,26 @@ TEST_F(TimetableEditingViewTest, KeysTypedIntoAnEntryRunNoCommand) {
   entry.destroy();
 }
 
+// Once the shelf's search has had the focus, a click on a block gives the grid the keyboard: the
+// timetable's keys act on the block clicked, and nothing is typed into the search.
+TEST_F(TimetableEditingViewTest, AClickOnABlockGivesTheGridTheKeyboard) {
+  ui::matrix::MatrixGrid& grid = *view->grid_widget();
+  const tk::Entry& search = view->shelf().search_entry();
+  ASSERT_TRUE(gui_test::focus_for_keys(search));
+  const int row = *grid.model().first_row("A");
+  const auto box = grid.grid_layout().cell_box(row, "mon", "P3");  // the second cell of L3#1
+  const int x = static_cast<int>((box.x0 + box.x1) / 2.0 - grid.body.canvasx(0));
+  const int y = static_cast<int>((box.y0 + box.y1) / 2.0 - grid.body.canvasy(0));
+  grid.body.event_generate("<ButtonPress-1>", {.x = x, .y = y, .x_root = -1, .y_root = -1});
+  grid.body.event_generate("<ButtonRelease-1>", {.x = x, .y = y, .x_root = -1, .y_root = -1});
+  ASSERT_TRUE(gui_test::pump_until([&] { return in().call({"focus"}).str() == grid.body.path(); }))
+      << "the focus stayed on " << in().call({"focus"}).str();
+  EXPECT_EQ(view->presenter().selected_block(), std::optional<std::string>("L3#1"));
+  EXPECT_TRUE(view->handle_key("unassign"));
+  EXPECT_FALSE(at("L3#1").has_value());
+  EXPECT_EQ(search.get(), "");
+}
+
 // The keyboard's way through the screen: Tab goes from the toolbar to the grid, then to the chips
 // of the shelf; the grid shows a ring while it holds the focus, and the timetable's keys act on
 // its selection; Space on a shelf chip shows where its block may go, as a click on it does.
