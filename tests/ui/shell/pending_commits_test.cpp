@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -369,6 +370,53 @@ TEST_F(PendingCommits, ASchoolDayHeldWithAProblemStopsEveryCommandFromAnyTab) {
   EXPECT_FALSE(app->run_solver());
   EXPECT_FALSE(app->project.solving());
   back_on_the_day("Generate");
+}
+
+// The day held with a problem on a sub-tab not shown, or behind another tab: the command it stops
+// brings School day to the front with the field at fault open, holding the value, and the focus in
+// it, so that Escape there puts the stored day back as the message says.
+TEST_F(PendingCommits, ACommandStoppedByADayHeldOutOfSightOpensTheFieldAtFault) {
+  app->show_periods();
+  in().update();
+  auto* day = dynamic_cast<ui::views::SchoolDayView*>(setup().subview("school_day"));
+  ASSERT_NE(day, nullptr);
+  const auto stored_rows = day->presenter.rows();
+  const std::vector<std::pair<std::string, std::function<void()>>> roads{
+      {"another sub-tab", [&] { show_list("teachers"); }},
+      {"another tab", [&] { app->select_tab("dashboard"); }},
+      {"another tab over another sub-tab", [&] {
+         show_list("teachers");
+         app->select_tab("matrix");
+       }},
+  };
+  for (const auto& [road, go_elsewhere] : roads) {
+    SCOPED_TRACE(road);
+    app->show_periods();
+    in().update();
+    ASSERT_TRUE(day->edit(1, "start"));
+    day->editor()->call("delete", {0, "end"});
+    day->editor()->call("insert", {0, "25:99"});
+    day->commit_pending();
+    ASSERT_FALSE(day->presenter.held_problem().empty());
+    // The field the stop opened holds the keyboard, as it would after the user typed in it.
+    ASSERT_TRUE(day->editor());
+    ASSERT_TRUE(gui_test::focus_for_keys(*day->editor()));
+    go_elsewhere();
+    in().update();
+    ASSERT_FALSE(day->editor());
+    EXPECT_FALSE(app->files->save());
+    in().update();
+    EXPECT_EQ(app->current_tab(), "school_setup");
+    EXPECT_EQ(setup().current_subtab(), "school_day");
+    ASSERT_TRUE(day->editor()) << "no field opened";
+    ASSERT_TRUE(gui_test::pump_until([&] { return in().focus() && in().focus()->path() == day->editor()->path(); }));
+    EXPECT_EQ(day->editor()->get(), "25:99");
+    day->editor()->event_generate("<Key-Escape>");
+    in().update();
+    EXPECT_FALSE(day->editor());
+    EXPECT_FALSE(day->presenter.draft());
+    EXPECT_EQ(day->presenter.rows(), stored_rows);
+  }
 }
 
 // A number typed in a class's Periods field that takes placed blocks off the timetable, and the

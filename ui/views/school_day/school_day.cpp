@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "core/catalog/school_day.hpp"
 #include "core/i18n/i18n.hpp"
@@ -1189,10 +1190,23 @@ std::string SchoolDayView::commit_pending() {
   if (group_editors) group_editors->commit_typed();
   const std::string problem = presenter.held_problem();
   // The command stopped tells the user to correct the value or to press Escape in it: the field
-  // at fault opens with the value held, where Escape puts back what the workbook has.
-  if (!problem.empty() && presenter.is_shared())
-    if (const auto cell = presenter.fault_cell()) edit(cell->index, cell->column);
+  // at fault opens with the value held, where Escape puts back what the workbook has. A hidden
+  // screen is brought to the front by the command's stop, and its showing reloads it: the field
+  // opens then.
+  open_fault_on_show_ = false;
+  if (!problem.empty() && presenter.is_shared()) {
+    if (!frame_.viewable())
+      open_fault_on_show_ = true;
+    else if (const auto cell = presenter.fault_cell())
+      edit(cell->index, cell->column);
+  }
   return problem;
+}
+
+void SchoolDayView::on_show() {
+  reload();
+  if (!std::exchange(open_fault_on_show_, false) || presenter.held_problem().empty() || !presenter.is_shared()) return;
+  if (const auto cell = presenter.fault_cell()) edit(cell->index, cell->column);
 }
 
 void SchoolDayView::close_editor(bool commit) {

@@ -69,8 +69,9 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
 
   // ---- SetupSubview ----
   const tk::Widget& frame() const override { return frame_; }
-  // Reloads, and so catches up with what changed while the screen was hidden.
-  void on_show() override { reload(); }
+  // Reloads, and so catches up with what changed while the screen was hidden; opens the field at
+  // fault that a command stopped while the screen was hidden could not open.
+  void on_show() override;
   // A reload left while the screen was hidden is done in an idle turn after an opening, so that
   // the first showing finds the table and its overlays made.
   bool prepare_step() override;
@@ -236,6 +237,9 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   core::project::Project& project_;
   SchoolDayDelegate& host_;
   bool reload_left_ = false;
+  // A command was stopped by the day held unstored while the screen was hidden: its showing opens
+  // the field at fault.
+  bool open_fault_on_show_ = false;
   tk::Widget frame_;
   std::vector<tk::Timer> timers_;
   std::optional<tk::Entry> editor_;
