@@ -30,6 +30,7 @@ struct WheelBinding {
   bool bound = false;
   bool classes = false;
   bool focus = false;
+  bool content = false;
 };
 
 }  // namespace
@@ -56,6 +57,23 @@ void ScrollFrame::install_wheel_routing(tk::Interp& interp) {
       return tk::Flow::Continue;
     }, tk::Bind::Add);
     wheel.focus = true;
+  }
+  if (!wheel.content) {
+    // A widget inside a scroll frame that changes its place or size (a label wrapped anew, a row of
+    // buttons stacked) may change what the content asks for, which the canvas holding it never
+    // tells: the frame lays out again once the change is done. Else the content stays as tall as
+    // before, the packer squeezes its last widgets and unmaps the ones it has no room for, and
+    // those are out of sight and out of Tab's reach whatever the scroll.
+    interp.bind("all", "<Configure>", [](const tk::Event& e) {
+      for (std::string path = e.widget;;) {
+        const auto dot = path.rfind('.');
+        if (dot == 0 || dot == std::string::npos) break;
+        path.resize(dot);
+        if (auto it = registry().find(path); it != registry().end()) it->second->content_changed(e.widget);
+      }
+      return tk::Flow::Continue;
+    }, tk::Bind::Add);
+    wheel.content = true;
   }
   if (wheel.classes) return;
   // Tk's own class bindings would step the value; these leave it and let the event go on to the
@@ -94,8 +112,20 @@ ScrollFrame::ScrollFrame(const tk::Widget& parent, std::string_view bg) {
 }
 
 ScrollFrame::~ScrollFrame() {
+  relayout_.cancel();
   auto it = registry().find(frame_.path());
   if (it != registry().end() && it->second == this) registry().erase(it);
+}
+
+void ScrollFrame::content_changed(const std::string& path) {
+  // The body's own size is the frame's doing (its binding lays out at once).
+  if (path == body_.path() || relayout_.pending() || !body_.exists()) return;
+  if (path.size() <= body_.path().size() || path.compare(0, body_.path().size(), body_.path()) != 0 ||
+      path[body_.path().size()] != '.')
+    return;
+  relayout_ = body_.after_idle([this] {
+    if (body_.exists() && body_.reqheight() != laid_height_) layout();
+  });
 }
 
 void ScrollFrame::refresh() {
@@ -134,8 +164,12 @@ void ScrollFrame::layout() {
   const int w = canvas_.width();
   const int h = canvas_.height();
   const int req = body_.reqheight();
+  laid_height_ = req;
   const int tall = std::max(h, req);
-  canvas_.itemconfigure(window_, {{"-width", w}, {"-height", tall}});
+  // Content shorter than the view fills it; taller content is shown at the height it asks for,
+  // which the canvas then follows by itself as it changes (and the body's size events lay out
+  // again).
+  canvas_.itemconfigure(window_, {{"-width", w}, {"-height", req > h ? 0 : h}});
   canvas_.set_scrollregion(0, 0, w, tall);
   const bool need = req > h;
   const std::pair<int, int> size{frame_.width(), frame_.height()};

@@ -2,7 +2,8 @@
 // A frame for content that may be taller than its space: the content goes into `body`, shown in a
 // canvas at the full visible width (never scrolling sideways), with a thin vertical bar at the
 // right edge only while the content is taller than the view. A widget inside that gets the focus
-// (Tab reaching it) is scrolled into sight.
+// (Tab reaching it) is scrolled into sight. The content keeps the height it asks for, also when a
+// widget inside changes it, so that every widget of it is mapped and Tab reaches each.
 //
 // One application-wide wheel handler (bound by the first scroll frame of the interpreter, or by
 // install_wheel_routing) gives each wheel event to the innermost scrolling area under the pointer (a
@@ -68,6 +69,9 @@ class ScrollFrame : public tk::Object {
 
  private:
   void layout();
+  // A widget of `path` inside the frame changed its place or size: lays out again at idle when the
+  // content now asks for another height.
+  void content_changed(const std::string& path);
   // Scrolls the widget of `path` inside, which has just got the focus, into sight (its top first,
   // when taller than the view).
   void show_focus(const std::string& path);
@@ -79,6 +83,9 @@ class ScrollFrame : public tk::Object {
   tk::Widget body_;
   long long window_ = 0;
   bool bar_shown_ = false;
+  // The content's requested height at the last layout.
+  int laid_height_ = -1;
+  tk::Timer relayout_;
   BarFlipGuard guard_;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,65 @@ TEST_F(ScrollFrameTest, TheFocusComingToAWidgetOutOfSightScrollsItIntoSight) {
   in().update();
   EXPECT_TRUE(in_sight(buttons.front()));
   EXPECT_LT(sf->canvas().yview().first, low);
+}
+
+// Content that grows after the frame laid it out, with nothing telling the frame (a row of two
+// buttons that stacks them, a button added at the end): the frame shows it at its new height, so
+// that no widget at the end is squeezed out and unmapped, and Tab, pressed from the first button,
+// reaches the last and brings it into sight.
+TEST_F(ScrollFrameTest, ContentThatGrowsAfterItsLayoutKeepsEveryWidgetWithinTabsReach) {
+  const std::vector<std::pair<std::string, std::function<tk::Widget(const tk::Widget&)>>> growths{
+      {"a row that stacks its buttons", [](const tk::Widget& inside) {
+         tk::Widget row = tk::Widget::create(inside, "frame");
+         row.pack();
+         tk::Widget pin = tk::Widget::create(row, "ttk::button", {{"-text", "Pin here"}});
+         tk::Widget back = tk::Widget::create(row, "ttk::button", {{"-text", "Send back to the shelf"}});
+         pin.pack({.side = tk::Side::Left});
+         back.pack({.side = tk::Side::Left});
+         gui_test::interp().update();
+         pin.pack({.side = tk::Side::Top});
+         back.pack({.side = tk::Side::Top});
+         return back;
+       }},
+      {"a button added at the end", [](const tk::Widget& inside) {
+         gui_test::interp().update();
+         tk::Widget late = tk::Widget::create(inside, "ttk::button", {{"-text", "Send back to the shelf"}});
+         late.pack();
+         return late;
+       }},
+  };
+  for (const auto& [growth, grow] : growths) {
+    SCOPED_TRACE(growth);
+    auto sf = tk::make<ScrollFrame>(top);
+    sf->widget().pack({.fill = tk::Fill::Both, .expand = true});
+    tk::Widget inside = tk::Widget::create(sf->body(), "frame");
+    inside.pack({.fill = tk::Fill::Both, .expand = true});
+    std::vector<tk::Widget> buttons;
+    for (int i = 0; i < 9; ++i) {
+      buttons.push_back(tk::Widget::create(inside, "ttk::button", {{"-text", "Row " + std::to_string(i)}}));
+      buttons.back().pack();
+    }
+    gui_test::pump_until([&] { return sf->widget().width() == 300 && sf->widget().height() == 200; });
+    sf->refresh();
+    in().update();
+    ASSERT_TRUE(sf->bar_shown());
+    const tk::Widget last = grow(inside);
+    ASSERT_TRUE(gui_test::pump_until([&] { return last.viewable(); })) << "the last button stays unmapped";
+    EXPECT_EQ(sf->body().height(), sf->body().reqheight());
+    const auto in_sight = [&] {
+      const tk::Canvas& view = sf->canvas();
+      return last.rooty() >= view.rooty() && last.rooty() + last.height() <= view.rooty() + view.height();
+    };
+    ASSERT_FALSE(in_sight());
+    ASSERT_TRUE(gui_test::focus_for_keys(buttons.front()));
+    for (int i = 0; i < 14 && in().call({"focus"}).str() != last.path(); ++i) {
+      in().focus()->event_generate("<Key-Tab>");
+      in().update();
+    }
+    EXPECT_EQ(in().call({"focus"}).str(), last.path());
+    EXPECT_TRUE(in_sight());
+    sf->widget().destroy();
+  }
 }
 
 TEST_F(ScrollFrameTest, ContainsItsOwnWidgetsOnly) {
