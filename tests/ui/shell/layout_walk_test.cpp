@@ -41,6 +41,7 @@
 #include "core/workbook/excel_io.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/layout_walk.hpp"
+#include "tests/ui/layout_walk_tab.hpp"
 #include "ui/controllers/file_actions.hpp"
 #include "ui/look/relayout.hpp"
 #include "ui/look/theme.hpp"
@@ -676,6 +677,46 @@ TEST_F(LayoutChecks, AStopMayShowTheFocusByTheRingOfTheFrameHoldingIt) {
   EXPECT_EQ(joined(layout_problems(top, with_keys())), "");
 }
 
+// Tab stops in a scrolling area out of its view, Tab pressed through the event queue: a frame shown
+// in a canvas shorter than its content (its last button squeezed out, unmapped) and a canvas that
+// gives the focus out of sight are named; a scroll frame, whose content keeps its height whatever
+// changes inside it and which brings the stop Tab reaches into sight, passes.
+TEST_F(LayoutChecks, TabStopsOutOfAScrollingAreasViewThatTabMissesOrLeavesOutOfSight) {
+  const tk::Widget box = make_box();
+  tk::Canvas canvas = tk::Canvas::create(box, {{"-width", 200}, {"-height", 60}, {"-highlightthickness", 0}});
+  canvas.pack();
+  tk::Widget rows = tk::Widget::create(canvas, "frame");
+  std::vector<tk::Widget> buttons;
+  for (int i = 0; i < 5; ++i) {
+    buttons.push_back(tk::Widget::create(rows, "ttk::button", {{"-text", "Row " + std::to_string(i)}}));
+    buttons.back().pack();
+  }
+  in().update();
+  // Shown shorter than its content asks for: the packer has no room for the last button.
+  const int tall = rows.reqheight() - buttons.back().reqheight() / 2 - buttons[3].reqheight();
+  canvas.call("create", {"window", 0, 0, "-window", rows.path(), "-anchor", "nw", "-width", 200, "-height", tall});
+  settle();
+  ASSERT_FALSE(buttons.back().viewable());
+  auto problems = gui_test::tab_out_of_view_problems(top);
+  EXPECT_TRUE(any_names(problems, "out of Tab's reach out of view", buttons.back().path())) << joined(problems);
+  EXPECT_TRUE(any_names(problems, "Tab reaches a stop out of sight", buttons[2].path())) << joined(problems);
+  canvas.destroy();
+
+  auto frame = tk::make<ui::widgets::ScrollFrame>(box);
+  frame->widget().pack({.fill = tk::Fill::Both, .expand = true});
+  tk::Widget inside = tk::Widget::create(frame->body(), "frame");
+  inside.pack({.fill = tk::Fill::X});
+  for (int i = 0; i < 12; ++i) tk::Widget::create(inside, "ttk::button", {{"-text", "Row " + std::to_string(i)}}).pack();
+  settle();
+  ASSERT_TRUE(frame->bar_shown());
+  // The content grows after its layout, as a row of buttons that stacks: it keeps its height.
+  tk::Widget late = tk::Widget::create(inside, "ttk::button", {{"-text", "Send back"}});
+  late.pack();
+  settle();
+  EXPECT_TRUE(late.viewable());
+  EXPECT_EQ(joined(gui_test::tab_out_of_view_problems(top)), "");
+}
+
 // A widget that moves between the states of one screen: the dots after a mascot whose picture is
 // wider in one pose. With the picture's room kept, the dots hold still.
 TEST_F(LayoutChecks, APlaceThatMovesBetweenTheStatesOfAScreen) {
@@ -838,7 +879,11 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
     gui_test::WalkOptions options;
     options.status_places = {app->status_bar->widget()};
     options.keys = keys;
-    const auto problems = layout_problems(shown, options);
+    auto problems = layout_problems(shown, options);
+    // Where the keyboard's way is walked, Tab pressed as the user does reaches the stops out of a
+    // scrolling area's view too, and brings each into sight.
+    if (keys)
+      for (std::string& problem : gui_test::tab_out_of_view_problems(shown)) problems.push_back(std::move(problem));
     for (const std::string& problem : problems) ADD_FAILURE() << where << ": " << problem;
     if (problems.empty() && !std::getenv("PELANTRO_WALK_SCREENSHOTS")) return;
     const auto folder = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts" / "walk";
@@ -1389,6 +1434,15 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
   matrix.select_block(block);
   settle();
   check_dialog("move_to", [&] { matrix.move_selected(); });
+  // The inspector open beside the grid with the block selected: Tab reaches the stops of its panel
+  // below its view too, and brings each into sight.
+  if (!matrix.inspector_shown()) matrix.toggle_inspector();
+  matrix.select_block(block);
+  settle();
+  for (const std::string& problem : gui_test::tab_out_of_view_problems(window))
+    ADD_FAILURE() << "timetable_inspector: " << problem;
+  matrix.toggle_inspector();
+  settle();
   // The grid by teacher and by classroom: their chips' second lines name classes.
   // Undo and what follows it hold still from view to view.
   const auto toolbar = [&](std::string_view view) {
