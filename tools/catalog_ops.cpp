@@ -9,12 +9,11 @@
 #include "core/catalog/catalog_rules.hpp"
 #include "core/catalog/catalog_stats.hpp"
 #include "core/catalog/teacher_assign.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/workbook/assets.hpp"
 #include "core/workbook/excel_values.hpp"
 #include "tools/dev.hpp"
-#include "ui/views/catalog/catalog_commands_logic.hpp"
-#include "ui/views/catalog/catalog_rows_logic.hpp"
 #include "ui/views/grades_classes/assign_teachers_logic.hpp"
 
 namespace dev::catalog_ops {
@@ -262,7 +261,11 @@ std::vector<core::workbook_fixes::RawEdit> edit(const core::excel_io::LoadResult
     const std::string mode = op.args.size() > 2 ? text_arg(op, 2, "a mode") : std::string(ce::CASCADE);
     std::optional<std::string> replacement;
     if (op.args.size() > 3) replacement = text_arg(op, 3, "a replacement");
-    return ce::delete_entity(result, text_arg(op, 0, "a sheet"), text_arg(op, 1, "an id"), aliases, mode, replacement);
+    const std::string &sheet = text_arg(op, 0, "a sheet"), &id = text_arg(op, 1, "an id");
+    auto edits = ce::delete_entity(result, sheet, id, aliases, mode, replacement);
+    if (!edits.empty())
+      for (auto& block : ce::moved_blocks(result, sheet, id, mode, replacement)) outcome.late.insert(std::move(block));
+    return edits;
   }
   if (op.name == "set_config") {
     arity(op, 2, 3);
@@ -311,51 +314,26 @@ std::map<core::teacher_assign::Pair, std::string> chosen_teachers(const Op& op) 
   return chosen;
 }
 
-// The sheet's title in the workbook, its key when the workbook does not have it.
-std::string title_of(const core::excel_io::LoadResult& result, std::string_view sheet) {
-  const auto* source = result.source.sheets.find(std::string(sheet));
-  return source ? source->title : std::string(sheet);
-}
-
 // Why the window would refuse the operation on this reading, with the checks its screens make
 // before the same change; "" when it would make it.
 std::string refusal(const core::excel_io::LoadResult& result, const Op& op) {
-  namespace cc = ui::views::catalog_commands;
-  namespace cr = ui::views::catalog_rows;
   namespace assign = ui::views::assign_teachers;
-  if (op.name == "rename_id") {
-    const std::string &sheet = text_arg(op, 0, "a sheet"), &old = text_arg(op, 1, "the old id"),
-                      &now = text_arg(op, 2, "the new id");
-    if (now == old) return "the new id is the id it has";
-    return cc::id_problem(sheet, now, ce::ids(result, sheet), old);
-  }
-  if (op.name == "add_entity") {
-    const std::string& sheet = text_arg(op, 0, "a sheet");
-    const auto key = core::excel_schema::sheet(sheet).pk;
-    const auto fields = field_map(json_arg(op, 1, "a map of fields"));
-    const FieldValue* id = key ? fields.find(std::string(*key)) : nullptr;
-    const auto* text = id ? std::get_if<std::string>(id) : nullptr;
-    if (!text) return {};
-    return cc::id_problem(sheet, *text, ce::ids(result, sheet), std::nullopt);
-  }
+  // The window's own refusals, in English.
+  const auto said = [](const std::optional<ce::Refusal>& refused) -> std::string {
+    if (!refused) return {};
+    const std::string text = core::i18n::translate("en", core::i18n::key_for(refused->key, refused->params), refused->params);
+    return refused->column.empty() ? text : refused->column + ": " + text;
+  };
+  if (op.name == "rename_id")
+    return said(ce::rename_refusal(result, text_arg(op, 0, "a sheet"), text_arg(op, 1, "the old id"),
+                                   text_arg(op, 2, "the new id")));
+  if (op.name == "add_entity")
+    return said(ce::add_refusal(result, text_arg(op, 0, "a sheet"), field_map(json_arg(op, 1, "a map of fields"))));
   if (op.name == "delete_entity") {
-    const std::string &sheet = text_arg(op, 0, "a sheet"), &id = text_arg(op, 1, "an id");
     const std::string mode = op.args.size() > 2 ? text_arg(op, 2, "a mode") : std::string(ce::CASCADE);
-    const ce::Dependents found = ce::dependents(result, sheet, id);
-    // The question the window asks names what keeps it from being deleted.
-    if (!found.safe())
-      return cr::joined(cr::delete_lines(id, id, found, title_of(result, ce::LESSONS), title_of(result, ce::AVAILABILITY), 0));
-    const std::vector<std::string_view> allowed = ce::modes(sheet, found);
-    if (std::find(allowed.begin(), allowed.end(), mode) == allowed.end()) {
-      std::string offered;
-      for (const std::string_view way : allowed) offered += (offered.empty() ? "" : ", ") + std::string(way);
-      return "the mode " + mode + " is not one the window offers for it (" + offered + ")";
-    }
-    if (mode == ce::REASSIGN) {
-      if (op.args.size() < 4 || text_arg(op, 3, "a replacement").empty()) return "reassign needs a replacement";
-      if (text_arg(op, 3, "a replacement") == id) return "the replacement is the one deleted";
-    }
-    return {};
+    std::optional<std::string> replacement;
+    if (op.args.size() > 3) replacement = text_arg(op, 3, "a replacement");
+    return said(ce::delete_refusal(result, text_arg(op, 0, "a sheet"), text_arg(op, 1, "an id"), mode, replacement));
   }
   if (op.name == "assign_teachers") {
     const auto chosen = chosen_teachers(op);

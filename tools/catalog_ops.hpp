@@ -3,6 +3,7 @@
 // commands: one operation given on the command line, or a batch of them from a JSON file, each
 // run on the workbook as the ones before it left it.
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -27,6 +28,9 @@ struct Outcome {
   std::optional<nlohmann::ordered_json> answer;  // what a query operation gives
   // The rooms renamed, (id before, id after) in the operations' order.
   std::vector<std::pair<std::string, std::string>> renamed_rooms;
+  // The blocks placed last when the edits are applied: those of the classes a delete gives to
+  // another or rewrites.
+  std::set<std::string> late;
   // The entities an edit operation named that the workbook, as the operations before it left it,
   // does not hold: "sheet id" each. Their operations give no edit.
   std::vector<std::string> unknown;

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/base/text.hpp"
+#include "core/catalog/catalog_rules.hpp"
 #include "core/catalog/class_plan.hpp"
 #include "core/solver/constraints.hpp"
 #include "core/solver/problem.hpp"
@@ -540,6 +541,31 @@ SchoolData deleted_school(const LoadResult& result, std::string_view sheet_key, 
   return out;
 }
 
+namespace {
+
+// The blocks of the lessons of `after` that are not records of `before` (kept, but rewritten), and
+// of those that meet in another room there (a homeroom or a subject's room given to another).
+std::set<std::string> rewritten_blocks(const SchoolData& before, const SchoolData& after) {
+  std::set<const Lesson*> same;
+  for (const auto& lesson : before.lessons) same.insert(lesson.get());
+  std::set<std::string> out;
+  for (const auto& lesson : after.lessons) {
+    const bool moved = !same.count(lesson.get()) || before.effective_room_id(*lesson) != after.effective_room_id(*lesson) ||
+                       before.effective_aux_room_id(*lesson) != after.effective_aux_room_id(*lesson);
+    if (moved)
+      for (auto& id : class_plan::blocks(lesson->id, lesson->block_count())) out.insert(std::move(id));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::set<std::string> moved_blocks(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
+                                   std::string_view mode, const std::optional<std::string>& replacement) {
+  if (!row_of(result, sheet_key, entity_id)) return {};
+  return rewritten_blocks(result.data, deleted_school(result, sheet_key, entity_id, mode, replacement));
+}
+
 std::set<std::string> placements_lost(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
                                       std::string_view mode, const std::optional<std::string>& replacement,
                                       const std::set<std::string>& displaced_now, const std::set<std::string>& late) {
@@ -553,13 +579,85 @@ std::set<std::string> placements_lost(const LoadResult& result, std::string_view
   for (const auto& block : school.blocks()) existing.insert(block.id);
   for (const auto& id : placed)
     if (!existing.count(id)) out.insert(id);
+  std::set<std::string> last = rewritten_blocks(result.data, school);
+  last.insert(late.begin(), late.end());
   try {
-    for (const auto& placement : constraints::load_state(school, std::nullopt, late).displaced)
+    for (const auto& placement : constraints::load_state(school, std::nullopt, last).displaced)
       if (placed.count(placement->block_id)) out.insert(placement->block_id);
   } catch (const problem::ProblemTooLargeError&) {
     // A school beyond the limits has no timetable to keep a placement on.
   }
   return out;
+}
+
+// ---- what the window refuses ------------------------------------------------------------------------
+
+std::optional<Refusal> id_refusal(const LoadResult& result, std::string_view sheet_key, std::string_view id,
+                                  const std::optional<std::string>& own) {
+  const auto key = excel_schema::sheet(sheet_key).pk;
+  if (!key) return std::nullopt;
+  std::vector<std::string> others;
+  for (std::string& other : ids(result, sheet_key))
+    if (other != own) others.push_back(std::move(other));
+  const auto problem = catalog_rules::check(sheet_key, *key, id, others);
+  if (!problem || problem->severity != catalog_rules::ERROR) return std::nullopt;
+  return Refusal{problem->key, problem->params, std::string(*key)};
+}
+
+std::optional<Refusal> rename_refusal(const LoadResult& result, std::string_view sheet_key, std::string_view old,
+                                      std::string_view new_id) {
+  if (new_id == old) return Refusal{"catalog.refused.same_id", {{"id", std::string(old)}}};
+  return id_refusal(result, sheet_key, new_id, std::string(old));
+}
+
+std::optional<Refusal> add_refusal(const LoadResult& result, std::string_view sheet_key,
+                                   const OrderedMap<std::string, FieldValue>& fields) {
+  const excel_schema::SheetSpec& sheet = excel_schema::sheet(sheet_key);
+  for (const excel_schema::ColumnSpec& column : sheet.columns) {
+    const std::string key(column.key);
+    const FieldValue* value = fields.find(key);
+    const bool empty = !value || std::holds_alternative<std::monostate>(*value);
+    if (empty) {
+      if (column.required) return Refusal{"bulk.reason.required", {{"column", key}}, key};
+      continue;
+    }
+    const bool texts = column.type == excel_schema::ColumnType::TEXT || column.type == excel_schema::ColumnType::ID ||
+                       column.type == excel_schema::ColumnType::FK || column.type == excel_schema::ColumnType::HEX;
+    const auto* text = std::get_if<std::string>(value);
+    if (texts && !text) return Refusal{"catalog.refused.not_text", {{"column", key}}, key};
+    if (!text) continue;
+    if (sheet.pk && key == *sheet.pk) {
+      if (auto refused = id_refusal(result, sheet_key, *text)) return refused;
+      continue;
+    }
+    const auto problem = catalog_rules::check(sheet_key, key, *text);
+    if (problem && problem->severity == catalog_rules::ERROR) return Refusal{problem->key, problem->params, key};
+  }
+  return std::nullopt;
+}
+
+std::optional<Refusal> delete_refusal(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
+                                      std::string_view mode, const std::optional<std::string>& replacement) {
+  const Dependents found = dependents(result, sheet_key, entity_id);
+  if (!found.safe()) {
+    std::set<std::string> named;
+    for (const Reference& reference : found.blocking) named.insert(reference.owner);
+    std::string owners;
+    for (const std::string& owner : named) owners += (owners.empty() ? "" : ", ") + owner;
+    return Refusal{"catalog.delete.blocking",
+                   {{"count", static_cast<std::int64_t>(found.blocking.size())}, {"owners", owners}}};
+  }
+  const std::vector<std::string_view> allowed = modes(sheet_key, found);
+  if (std::find(allowed.begin(), allowed.end(), mode) == allowed.end()) {
+    std::string offered;
+    for (const std::string_view way : allowed) offered += (offered.empty() ? "" : ", ") + std::string(way);
+    return Refusal{"catalog.refused.mode", {{"mode", std::string(mode)}, {"modes", offered}}};
+  }
+  if (mode == REASSIGN) {
+    if (!replacement || replacement->empty()) return Refusal{"catalog.refused.no_replacement"};
+    if (*replacement == entity_id) return Refusal{"catalog.refused.replacement_itself", {{"id", *replacement}}};
+  }
+  return std::nullopt;
 }
 
 // ---- settings and logo -----------------------------------------------------------------------------
@@ -685,6 +783,26 @@ std::string value_text(const RowSource& row, const char* column) {
   return text ? text::strip(*text) : std::string();
 }
 
+// The blocked slots with each day and period named as the school names it where it differs only
+// in letter case or blanks around it ("Mon" is the day "mon"); the others as given.
+Blocked on_grid_names(const Blocked& blocked, const std::vector<std::string>& days,
+                      const std::vector<std::string>& periods) {
+  const auto named = [](const std::string& item, const std::vector<std::string>& list) {
+    if (std::find(list.begin(), list.end(), item) != list.end()) return item;
+    const std::string folded = text::casefold(text::strip(item));
+    for (const std::string& known : list)
+      if (text::casefold(known) == folded) return known;
+    return item;
+  };
+  Blocked out;
+  for (const auto& [slot, reason] : blocked) {
+    const Slot at{slot.day == WILDCARD ? slot.day : named(slot.day, days),
+                  slot.period_id == WILDCARD ? slot.period_id : named(slot.period_id, periods)};
+    if (!out.find(at)) out.insert_or_assign(at, reason);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<RawEdit> set_blocks_many(const LoadResult& result, const std::vector<Owner>& owners,
@@ -707,7 +825,7 @@ std::vector<RawEdit> set_blocks_many(const LoadResult& result, const std::vector
       if (value_text(*row, "entity_type") == kind && value_text(*row, "entity_id") == owner.entity_id &&
           on_grid(value_text(*row, "day"), days) && on_grid(value_text(*row, "period_id"), periods))
         pooled.insert(row->number);
-    for (const CompactRow& r : compact(owner.blocked, days, periods)) {
+    for (const CompactRow& r : compact(on_grid_names(owner.blocked, days, periods), days, periods)) {
       RowCells cells{{at[0], columns.cell("entity_type", FieldValue{kind})},
                      {at[1], xlsx::Value{owner.written_id}},
                      {at[2], columns.cell("day", FieldValue{r.day})},

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/base/ordered_map.hpp"
+#include "core/base/params.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/school/models.hpp"
 #include "core/school/school_blocks.hpp"
@@ -252,14 +253,51 @@ std::vector<RawEdit> delete_entity(const LoadResult& result, std::string_view sh
 SchoolData deleted_school(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
                           std::string_view mode, const std::optional<std::string>& replacement = std::nullopt);
 
+// The blocks of the lessons that deleting the entity in this mode keeps but rewrites (given to the
+// replacement, their room or second group emptied) or sends to another room (a homeroom or a
+// subject's room given to the replacement): placed last when the deletion is applied, so
+// that the classes it leaves untouched keep their slots, as a class given another teacher is.
+std::set<std::string> moved_blocks(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
+                                   std::string_view mode, const std::optional<std::string>& replacement = std::nullopt);
+
 // The placed blocks (the school's placements, less the blocks of `displaced_now`) that deleting
 // the entity in this mode takes off the timetable: those whose lesson is deleted, and those that
 // can no longer keep their slot when the stored placements are applied again to deleted_school,
-// the blocks of `late` placed last (as the open project does after the edit).
+// the blocks of `late` and moved_blocks placed last (as the open project does after the edit).
 std::set<std::string> placements_lost(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
                                       std::string_view mode, const std::optional<std::string>& replacement = std::nullopt,
                                       const std::set<std::string>& displaced_now = {},
                                       const std::set<std::string>& late = {});
+
+// ---- what the window refuses ------------------------------------------------------------------------
+
+// The reason an edit is refused, as the window and the developer tool's window checks give it: a
+// catalogue key and its parameters (a plural key with a "count"), the column concerned when there
+// is one.
+struct Refusal {
+  std::string key;
+  Params params{};
+  std::string column{};
+  bool operator==(const Refusal&) const = default;
+};
+
+// Why an identifier is refused for a new or renamed row of the sheet: the first error
+// catalog_rules::check finds in it against the sheet's other identifiers (those but `own`).
+std::optional<Refusal> id_refusal(const LoadResult& result, std::string_view sheet_key, std::string_view id,
+                                  const std::optional<std::string>& own = std::nullopt);
+// Why renaming `old` to `new_id` is refused: the identifier it has, or id_refusal.
+std::optional<Refusal> rename_refusal(const LoadResult& result, std::string_view sheet_key, std::string_view old,
+                                      std::string_view new_id);
+// Why adding a row of these fields is refused: a required column (the key and every other the
+// sheet needs) left without a text, a text column given a value that is no text, a field's text
+// check refuses, or an identifier id_refusal refuses.
+std::optional<Refusal> add_refusal(const LoadResult& result, std::string_view sheet_key,
+                                   const OrderedMap<std::string, FieldValue>& fields);
+// Why deleting the entity in this mode is refused: required references keep it ("count",
+// "owners"), the mode is not one the question offers for it ("modes"), or reassigning has no
+// replacement or names the entity itself.
+std::optional<Refusal> delete_refusal(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
+                                      std::string_view mode, const std::optional<std::string>& replacement);
 
 // ---- settings and logo -----------------------------------------------------------------------------
 

@@ -58,6 +58,21 @@ bool is_hex(std::string_view text) {
 
 }  // namespace
 
+std::string id_form(std::string_view id) {
+  std::u32string out;
+  bool blank = false;
+  for (const char32_t c : text::decode(text::casefold(text::as_read(text::strip(id))))) {
+    if (text::is_space(c)) {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out += U' ';
+    blank = false;
+    out += c;
+  }
+  return text::encode(out);
+}
+
 std::optional<Problem> check(std::string_view sheet_key, std::string_view column_key, std::string_view typed,
                              const std::vector<std::string>& others) {
   const schema::SheetSpec& sheet = schema::sheet(sheet_key);
@@ -90,6 +105,10 @@ std::optional<Problem> check(std::string_view sheet_key, std::string_view column
     const std::string folded = text::casefold(value);
     for (auto it = others.rbegin(); it != others.rend(); ++it)
       if (text::casefold(*it) == folded) return problem(ERROR, "case_id", {{"other", *it}});
+    // A no-break or other wide blank reads as a plain one: "DOC_X Y" and "DOC_X\u00a0Y" are one id.
+    const std::string read = id_form(value);
+    for (auto it = others.rbegin(); it != others.rend(); ++it)
+      if (id_form(*it) == read) return problem(ERROR, "alike_id", {{"other", *it}});
   }
   if (column.max_length && text::length(value) > static_cast<std::size_t>(*column.max_length))
     return problem(WARNING, "too_long",

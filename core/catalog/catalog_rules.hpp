@@ -34,10 +34,15 @@ struct Problem {
 // for a number of digits beyond 64 bits on the side of a limit), out_of_range (beyond 64 bits
 // where the column has no limit on that side) for integer columns (digits of any script); hex (colour columns); reserved_id ("*", "," or ";" in an identifier), invisible_id (a character in an identifier
 // that draws nothing, text::is_invisible, which would make it read as another), duplicate_id and
-// case_id (identifier columns, against `others`; case_id names the last match); too_long (a
+// case_id (identifier columns, against `others`; case_id names the last match), alike_id (an
+// identifier that reads as one of `others`, id_form, naming the last match); too_long (a
 // warning, in characters); duplicate_abbreviation (a warning; the texts compared as they read,
 // text::as_read). `others` are the column's values in
 // the other rows. Throws std::out_of_range for an unknown sheet or column.
+// The form in which two identifiers that read alike are equal: trimmed, as it reads
+// (text::as_read), case-folded, every run of white space (a no-break space among them) one blank.
+std::string id_form(std::string_view id);
+
 std::optional<Problem> check(std::string_view sheet_key, std::string_view column_key, std::string_view text,
                              const std::vector<std::string>& others = {});
 

@@ -485,6 +485,20 @@ TEST(DevCatalogEdits, ApplyingWhatTheWindowRefusesFailsAndWritesNothing) {
        {"delete_entity", "bogusmode"}},
       {"a teacher given to herself", Json::parse(R"([["delete_entity", "teachers", "DOC_JESTRADA", "reassign", "DOC_JESTRADA"]])"),
        {"delete_entity"}},
+      // A row the window would never write: no id or abbreviation, or an id that is no text.
+      {"a teacher with a name only", Json::parse(R"([["add_entity", "teachers", {"name": "Y"}]])"),
+       {"add_entity", "teacher_id"}},
+      {"an id given as a number",
+       Json::parse(R"([["add_entity", "teachers", {"teacher_id": 7, "name": "Y", "abbreviation": "YY"}]])"),
+       {"add_entity", "teacher_id"}},
+      {"a teacher without an abbreviation",
+       Json::parse(R"([["add_entity", "teachers", {"teacher_id": "DOC_NEW", "name": "Y"}]])"),
+       {"add_entity", "abbreviation"}},
+      // Two ids told apart only by a no-break space read as one.
+      {"an id that reads as one in use",
+       Json::parse(R"([["rename_id", "teachers", "DOC_YOLANDA", "DOC_X Y"],
+                       ["add_entity", "teachers", {"teacher_id": "DOC_X\u00a0Y", "name": "Z", "abbreviation": "ZZ"}]])"),
+       {"operation 2", "add_entity", "DOC_X Y"}},
       {"a refused step after one the window makes",
        Json::parse(R"([["set_field", "teachers", "DOC_YOLANDA", "name", "Yolanda B"],
                        ["rename_id", "teachers", "DOC_YOLANDA", "DOC_RSOLIS"]])"),
@@ -515,6 +529,20 @@ TEST(DevCatalogEdits, ApplyingWhatTheWindowRefusesFailsAndWritesNothing) {
   EXPECT_EQ(std::count(teachers.begin(), teachers.end(), "DOC_YBARRIOS"), 1) << teachers;
   EXPECT_EQ(std::count(teachers.begin(), teachers.end(), "DOC_YOLANDA"), 0) << teachers;
   EXPECT_EQ(std::count(teachers.begin(), teachers.end(), "DOC_JESTRADA"), 0) << teachers;
+
+  // A day written in capitals is the day; a whole teacher row the window would write is added.
+  fs::remove(out);
+  test_support::write_file(
+      dir / "ops.json",
+      R"([["set_availability", "teachers", "DOC_RSOLIS", [["Mon", "P1", "meeting"], ["TUE", "P2", ""]]],
+          ["add_entity", "teachers", {"teacher_id": "DOC_NEW", "name": "Nueva", "abbreviation": "NU"}]])");
+  const auto days = test_support::run_dev({"catalog-apply", demo, out, "--ops", (dir / "ops.json").string()});
+  ASSERT_EQ(days.status, 0) << days.err;
+  Json blocked = dev_json({"catalog-edits", out, "blocked_slots", "teachers", "DOC_RSOLIS"});
+  std::sort(blocked.begin(), blocked.end());
+  EXPECT_EQ(blocked, Json::parse(R"([["mon", "P1", "meeting"], ["tue", "P2", ""]])"));
+  const Json added = dev_json({"catalog-edits", out, "ids", "teachers"});
+  EXPECT_EQ(std::count(added.begin(), added.end(), "DOC_NEW"), 1) << added;
 }
 
 TEST(DevCatalogEdits, WrongUseIsRefused) {

@@ -34,7 +34,7 @@ int run(const dev::Args& args) {
     for (const auto& entity : outcome.unknown) named += (named.empty() ? "" : ", ") + entity;
     throw std::runtime_error("the workbook holds no " + named + "; nothing was written");
   }
-  project.apply_data_edit(outcome.edits, outcome.renamed_rooms);
+  project.apply_data_edit(outcome.edits, outcome.renamed_rooms, outcome.late);
   project.save_as(args[1]);
   nlohmann::ordered_json out;
   out["saved"] = args[1];
@@ -45,7 +45,7 @@ int run(const dev::Args& args) {
     core::project::Project again;
     again.open(args[0]);
     const auto redone = dev::catalog_ops::run(*again.result(), again.aliases(), ops);
-    again.apply_data_edit(redone.edits, redone.renamed_rooms);
+    again.apply_data_edit(redone.edits, redone.renamed_rooms, redone.late);
     if (!again.undo_data()) throw dev::UsageError("the batch could not be undone");
     again.save_as(*undone);
     out["undone"] = *undone;

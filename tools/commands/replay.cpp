@@ -92,7 +92,7 @@ Refusal catalog(pj::Project& project, const Json& step, bool remove) {
   const ops::Outcome outcome = ops::run(*project.result(), project.aliases(), {op});
   if (!outcome.unknown.empty()) return remove ? "catalog.delete.gone" : "catalog.reference_unknown";
   if (outcome.edits.empty()) return remove ? std::optional<std::string>("catalog.delete.nothing") : std::nullopt;
-  return data_edit(project, outcome.edits, outcome.renamed_rooms);
+  return data_edit(project, outcome.edits, outcome.renamed_rooms, outcome.late);
 }
 
 Refusal hand_edit(pj::Project& project, const std::optional<core::history::Action>& action, std::string_view none) {

@@ -685,7 +685,7 @@ TEST(CatalogEdits, PlacementsLostAreWhatTheProjectTakesOff) {
     }
     if (edits.empty()) continue;
     const std::size_t lost = ce::placements_lost(result, c.sheet, c.id, c.mode, c.replacement, {}, project.late_blocks()).size();
-    ASSERT_TRUE(project.apply_data_edit(edits)) << what;
+    ASSERT_TRUE(project.apply_data_edit(edits, {}, ce::moved_blocks(result, c.sheet, c.id, c.mode, c.replacement))) << what;
     EXPECT_EQ(project.last_displaced().size(), lost) << what;
     ++made;
     if (c.mode == ce::REASSIGN && lost > 0) ++lost_by_reassigning;
@@ -694,6 +694,58 @@ TEST(CatalogEdits, PlacementsLostAreWhatTheProjectTakesOff) {
   }
   EXPECT_GT(made, 20);
   EXPECT_GT(lost_by_reassigning, 0);
+  core::logging::set_stderr_enabled(true);
+}
+
+// A delete that gives a teacher's or a room's classes to another places those classes last: what
+// leaves the timetable is theirs, never a block of a class the delete leaves untouched (the
+// replacement's own), and the question counts exactly what leaves.
+TEST(CatalogEdits, ADeleteGivingClassesToAnotherTakesOffOnlyTheClassesItMoves) {
+  core::logging::set_stderr_enabled(false);
+  test_support::TempDir dir;
+  core::SchoolData data = core::sample_data::s2("en");
+  data.placements = core::sample_data::s2_reference_placements(data, "en");
+  const auto path = dir / "s2.pelantro.xlsx";
+  core::excel_io::create_workbook(data, path, "en");
+  core::project::Project project;
+  project.open(path);
+  ASSERT_TRUE(project.can_edit());
+  ASSERT_TRUE(project.displaced().empty());
+  const auto placed = [&project] {
+    std::set<std::string> out;
+    for (const auto& placement : project.placements()) out.insert(placement->block_id);
+    for (const auto& placement : project.displaced()) out.erase(placement->block_id);
+    return out;
+  };
+  int clashing = 0;
+  for (const std::string sheet : {"teachers", "rooms"})
+    for (const auto& id : ce::ids(*project.result(), sheet))
+      for (const auto& to : ce::ids(*project.result(), sheet)) {
+        if (to == id) continue;
+        const std::string what = sheet + " " + id + " to " + to;
+        const auto& result = *project.result();
+        std::vector<RawEdit> edits;
+        try {
+          edits = ce::delete_entity(result, sheet, id, aliases(), ce::REASSIGN, to);
+        } catch (const core::class_plan::GroupsError&) {
+          continue;
+        }
+        if (edits.empty()) continue;
+        const std::set<std::string> moved = ce::moved_blocks(result, sheet, id, ce::REASSIGN, to);
+        ASSERT_FALSE(moved.empty()) << what;
+        const std::set<std::string> said = ce::placements_lost(result, sheet, id, ce::REASSIGN, to);
+        const std::set<std::string> before = placed();
+        ASSERT_TRUE(project.apply_data_edit(edits, {}, moved)) << what;
+        std::set<std::string> left;
+        const std::set<std::string> after = placed();
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::inserter(left, left.end()));
+        for (const auto& block : left) EXPECT_TRUE(moved.count(block)) << what << ": " << block << " was not moved";
+        EXPECT_EQ(left, said) << what;
+        if (!left.empty()) ++clashing;
+        ASSERT_TRUE(project.undo_data()) << what;
+      }
+  // The fixture has replacements busy when the moved classes were held.
+  EXPECT_GT(clashing, 0);
   core::logging::set_stderr_enabled(true);
 }
 

@@ -58,6 +58,11 @@ TEST(CatalogRules, CheckAppliesTheFirstRuleThatFits) {
       {"subjects", "subject_id", " MAT_3 ", {"MAT_1", "mat_2"}, std::nullopt},
       {"subjects", "subject_id", "ab", {"Ab", "AB"}, error("case_id", {{"other", "AB"}})},
       {"rooms", "room_id", "STRASSE", {"straße"}, error("case_id", {{"other", "straße"}})},
+      // A no-break or other wide blank reads as a plain one: the two ids would read alike.
+      {"teachers", "teacher_id", "DOC_X\u00a0Y", {"DOC_X Y"}, error("alike_id", {{"other", "DOC_X Y"}})},
+      {"teachers", "teacher_id", "DOC_X Y", {"DOC_A", "doc_x\u2007y"}, error("alike_id", {{"other", "doc_x\u2007y"}})},
+      {"teachers", "teacher_id", "DOC_X  Y", {"DOC_X Y"}, error("alike_id", {{"other", "DOC_X Y"}})},
+      {"teachers", "teacher_id", "DOC_XY", {"DOC_X Y"}, std::nullopt},
       {"teachers", "teacher_id", "*", {}, error("reserved_id", {{"value", "*"}})},
       {"subjects", "subject_id", "A,B", {}, error("reserved_id", {{"value", "A,B"}})},
       {"subjects", "subject_id", "A;B", {}, error("reserved_id", {{"value", "A;B"}})},

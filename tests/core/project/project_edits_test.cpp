@@ -761,7 +761,7 @@ TEST_F(DeletedRecords, NoDeleteLeavesAClassOrAPlacementNamingWhatIsGone) {
     const std::set<std::string> said =
         ce::placements_lost(*p.result(), c.sheet, c.id, c.mode, c.replacement, displaced, p.late_blocks());
     const std::set<std::string> before = placed_blocks(p);
-    ASSERT_TRUE(p.apply_data_edit(edits)) << name;
+    ASSERT_TRUE(p.apply_data_edit(edits, {}, ce::moved_blocks(*p.result(), c.sheet, c.id, c.mode, c.replacement))) << name;
 
     EXPECT_EQ(dangling(*p.data(), p.placements()), std::vector<std::string>{}) << name;
     std::set<std::string> left;

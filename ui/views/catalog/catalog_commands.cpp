@@ -317,8 +317,9 @@ std::string CatalogView::field_text(const std::string& column) {
 
 std::string CatalogView::id_problem(const std::string& text) {
   const auto* result = _project.result();
-  return cc::id_problem(s_.SHEET, text, result ? edits::ids(*result, s_.SHEET) : std::vector<std::string>{},
-                        selected_id);
+  if (!result) return cc::id_problem(s_.SHEET, text, {}, selected_id);
+  const std::optional<edits::Refusal> refused = edits::id_refusal(*result, s_.SHEET, text, selected_id);
+  return refused ? t(refused->key, refused->params) : std::string();
 }
 
 bool CatalogView::change_id() {

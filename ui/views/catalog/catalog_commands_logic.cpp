@@ -121,6 +121,7 @@ std::vector<Problem> possible_problems(std::string_view sheet, std::string_view 
     out.push_back(make(rules::ERROR, "invisible_id"));
     out.push_back(make(rules::ERROR, "duplicate_id", {{"value", quoted}}));
     out.push_back(make(rules::ERROR, "case_id", {{"other", quoted}}));
+    out.push_back(make(rules::ERROR, "alike_id", {{"other", quoted}}));
   }
   if (col.max_length)
     out.push_back(make(rules::WARNING, "too_long",

@@ -279,9 +279,17 @@ bool CatalogView::delete_entity() {
     reload();
     return false;
   }
+  if (const std::optional<edits::Refusal> refused = edits::delete_refusal(*now, s_.SHEET, id, mode, replacement)) {
+    _delete_refused(title, t("catalog.delete.blocked", {{"reason", t(refused->key, refused->params)}}));
+    return false;
+  }
   std::vector<pj::RawEdit> changes;
+  // The classes the deletion gives to another (or empties a cell of) take their slots last, so
+  // that the replacement's own classes keep theirs, as the question counted.
+  std::set<std::string> moved;
   try {
     changes = edits::delete_entity(*now, s_.SHEET, id, _project.aliases(), mode, replacement);
+    moved = edits::moved_blocks(*now, s_.SHEET, id, mode, replacement);
   } catch (const core::class_plan::GroupsError& error) {
     // The deletion would break a split class: the school could no longer be scheduled.
     _delete_refused(title, t("catalog.delete.blocked", {{"reason", t(error.message_key, error.params)}}));
@@ -298,7 +306,7 @@ bool CatalogView::delete_entity() {
   selected_id.reset();
   bool applied = false;
   try {
-    applied = _apply(std::move(changes));
+    applied = _apply(std::move(changes), std::nullopt, std::move(moved));
   } catch (...) {
     selected_id = previous;
     throw;
