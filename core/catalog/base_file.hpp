@@ -199,11 +199,22 @@ Table in_app_terms(const Table& rows, const std::vector<std::optional<std::strin
 
 // ---- the import plan ------------------------------------------------------------------------------
 
+// A subject the imported classes add to a teacher the project already has: the names as the
+// school reads them after the import (the subject may be one the same file adds).
+struct Granted {
+  std::string teacher;
+  std::string subject;
+  bool operator==(const Granted&) const = default;
+};
+
 struct SheetImport {
   std::string sheet;
   bulk::Check found;
   std::vector<std::string> added{};  // new ids; for the class plan the sections given classes
   bool included = true;
+  std::vector<Granted> granted{};    // the class plan's changes to teachers already there, in order
+  std::int64_t rooms_made = 0;       // the grades and sections list: its homerooms made as new classrooms
+  std::int64_t made_elsewhere = 0;   // the classrooms list: those the included grades and sections make
 };
 
 struct ImportPlan {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 
 #include "core/base/logging.hpp"
@@ -276,6 +277,8 @@ ImportPlan plan(LoadResult scratch, const BaseFile& base, const ExcelAliases& al
                 std::string_view palette, const std::optional<std::set<std::string>>& only) {
   ImportPlan out;
   std::map<std::string, SheetImport> checked;
+  std::set<std::string> teachers_before;
+  for (const auto& teacher : scratch.data.teachers) teachers_before.insert(teacher->id);
   for (const auto sheet : CHECK_ORDER) {
     const std::string key(sheet);
     const Table* table = base.tables.find(key);
@@ -287,20 +290,43 @@ ImportPlan plan(LoadResult scratch, const BaseFile& base, const ExcelAliases& al
     const Table rows = in_app_terms(*table, guess.columns, guess.header, shown);
     bulk::Check found;
     std::pair<std::vector<RawEdit>, std::vector<std::string>> built;
+    std::vector<std::pair<std::string, std::string>> granted;
+    // Every row of the file is read: a download writes the school's lists whole, however long.
+    constexpr std::size_t EVERY_ROW = std::numeric_limits<std::size_t>::max();
     if (sheet == PLAN) {
-      found = bulk_plan::check(scratch, rows, guess.columns, guess.header);
-      built = bulk_plan::edits(scratch, found, aliases);
+      found = bulk_plan::check(scratch, rows, guess.columns, guess.header, EVERY_ROW);
+      built = bulk_plan::edits(scratch, found, aliases, &granted);
     } else {
-      found = bulk::check(scratch, sheet, rows, guess.columns, guess.header, aliases, shown, true);
+      found = bulk::check(scratch, sheet, rows, guess.columns, guess.header, aliases, shown, true, EVERY_ROW);
       built = bulk::edits(scratch, sheet, found, aliases, true, palette);
     }
     const bool included = !only || only->count(key) != 0;
-    checked.insert_or_assign(key, SheetImport{key, std::move(found), std::move(built.second), included});
+    SheetImport item{key, std::move(found), std::move(built.second), included};
+    if (sheet == SECTIONS) {
+      // The homerooms that a new row names become classrooms (as bulk::edits makes them).
+      std::set<std::string> wanted;
+      for (const auto& row : item.found.rows)
+        if (row.status == bulk::NEW)
+          for (const auto& name : row.new_rooms) wanted.insert(bulk::fold(name));
+      for (const auto& name : item.found.missing_rooms) item.rooms_made += wanted.count(bulk::fold(name)) != 0 ? 1 : 0;
+    }
+    for (const auto& [teacher, subject] : granted) {
+      if (!teachers_before.count(teacher)) continue;
+      std::string teacher_name = teacher, subject_name = subject;
+      for (const auto& record : scratch.data.teachers)
+        if (record->id == teacher && !record->name.empty()) teacher_name = record->name;
+      for (const auto& record : scratch.data.subjects)
+        if (record->id == subject && !record->name.empty()) subject_name = record->name;
+      item.granted.push_back({std::move(teacher_name), std::move(subject_name)});
+    }
+    checked.insert_or_assign(key, std::move(item));
     if (included && !built.first.empty()) {
       scratch = excel_io::reinterpret(scratch, aliases, built.first);
       out.edits.insert(out.edits.end(), built.first.begin(), built.first.end());
     }
   }
+  const SheetImport& sections = checked.at(std::string(SECTIONS));
+  if (sections.included) checked.at(std::string(ROOMS)).made_elsewhere = sections.rooms_made;
   for (const auto sheet : ORDER) out.sheets.push_back(std::move(checked.at(std::string(sheet))));
   return out;
 }

@@ -397,6 +397,35 @@ std::string new_id_after(const LoadResult& result, std::string_view sheet, const
       if (taken.count(text::casefold(candidate)) == 0) return candidate;
       break;
     }
+    // A grade the school does not have yet follows the school's "grade.section" ids by the number
+    // its name holds ("4th Grade" -> "4.A"), never another grade's ("5.9" reads as a fifth-grade
+    // section), where no other grade's ids start with that number.
+    const std::string letter = text::strip(text_of(fields.find("section")));
+    const bool dotted = !letter.empty() && std::any_of(result.data.sections.begin(), result.data.sections.end(),
+                                                       [](const auto& section) {
+                                                         const std::size_t dot = section->id.rfind('.');
+                                                         return dot != std::string::npos && dot > 0 &&
+                                                                fold(section->id.substr(dot + 1)) == fold(section->section);
+                                                       });
+    const bool known = std::any_of(result.data.sections.begin(), result.data.sections.end(),
+                                   [&grade](const auto& section) { return fold(section->grade_name) == grade; });
+    if (dotted && !known) {
+      const std::u32string name = text::decode(text_of(fields.find("grade_name")));
+      std::string number;
+      for (std::size_t i = 0; i < name.size(); ++i) {
+        if (!text::is_decimal_digit(name[i])) {
+          if (!number.empty()) break;
+          continue;
+        }
+        number += static_cast<char>('0' + text::digit_value(name[i]));
+      }
+      const bool others = std::any_of(result.data.sections.begin(), result.data.sections.end(), [&](const auto& section) {
+        const std::size_t dot = section->id.rfind('.');
+        return dot != std::string::npos && fold(section->id.substr(0, dot)) == fold(number);
+      });
+      const std::string candidate = number + "." + letter;
+      if (!number.empty() && !others && taken.count(text::casefold(candidate)) == 0) return candidate;
+    }
   }
   // A section of a project whose ids teach no prefix is known by the name the grids show for it
   // (its short name, given or filled in), so that no message names it by a bare running number.
@@ -422,12 +451,12 @@ std::string new_id(const LoadResult& result, std::string_view sheet, const Field
 
 Check check(const LoadResult& result, std::string_view sheet, const Rows& rows,
             const std::vector<std::optional<std::string>>& chosen, bool header, const ExcelAliases& aliases,
-            const Shown& shown, bool create_rooms) {
+            const Shown& shown, bool create_rooms, std::size_t most) {
   const SchoolData& data = result.data;
   const std::size_t first = header && !rows.empty() ? 1 : 0;
   const std::size_t available = rows.size() - first;
-  const bool truncated = available > MAX_ROWS;
-  const std::size_t last = first + std::min(available, MAX_ROWS);
+  const bool truncated = available > most;
+  const std::size_t last = first + std::min(available, most);
   const std::string pk(primary_key(sheet));
 
   std::set<std::string> ids;

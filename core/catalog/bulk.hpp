@@ -157,10 +157,11 @@ std::string new_id(const LoadResult& result, std::string_view sheet, const Field
 // Checks pasted catalog rows (the header row too when `header`) against the project: each row is
 // NEW, REPEATED or ERROR with its reason; new rows get their parsed values, filled-in
 // abbreviation, room type or short name, and a new id. `columns` gives the key of each pasted
-// column (none or "" to ignore it). Only the first MAX_ROWS data rows are checked.
+// column (none or "" to ignore it). Only the first `most` data rows are checked (a paste's
+// MAX_ROWS; the base lists file, read whole, has no such bound).
 Check check(const LoadResult& result, std::string_view sheet, const Rows& rows,
             const std::vector<std::optional<std::string>>& columns, bool header, const ExcelAliases& aliases,
-            const Shown& shown, bool create_rooms = true);
+            const Shown& shown, bool create_rooms = true, std::size_t most = MAX_ROWS);
 
 // The edits that append the NEW rows of a check below the sheet's last row (and, for sections with
 // `create_rooms`, the missing homerooms as rooms first), with the ids of the written rows in

@@ -100,13 +100,13 @@ std::int64_t period_limit(const SchoolData& data) {
 }
 
 Check check(const LoadResult& result, const Rows& rows, const std::vector<std::optional<std::string>>& columns,
-            bool header) {
+            bool header, std::size_t most) {
   const SchoolData& data = result.data;
   const std::size_t first = header && !rows.empty() ? 1 : 0;
   const std::size_t available = rows.size() - first;
   Check found;
-  found.truncated = available > bulk::MAX_ROWS;
-  const std::size_t last = first + std::min(available, bulk::MAX_ROWS);
+  found.truncated = available > most;
+  const std::size_t last = first + std::min(available, most);
 
   const auto grades = grades_by_name(data);
   const auto subjects = bulk::named(data.subjects);
@@ -190,7 +190,8 @@ Check check(const LoadResult& result, const Rows& rows, const std::vector<std::o
 }
 
 std::pair<std::vector<RawEdit>, std::vector<std::string>> edits(const LoadResult& result, const Check& found,
-                                                                const ExcelAliases& aliases) {
+                                                                const ExcelAliases& aliases,
+                                                                std::vector<std::pair<std::string, std::string>>* granted) {
   class_plan::Writer writer(result, aliases);
   std::vector<std::string> sections;
   const auto text = [](const FieldValue* value) {
@@ -213,6 +214,7 @@ std::pair<std::vector<RawEdit>, std::vector<std::string>> edits(const LoadResult
     if (std::find(sections.begin(), sections.end(), section_id) == sections.end()) sections.push_back(section_id);
   }
   auto change = writer.change();
+  if (granted && change) granted->insert(granted->end(), change->granted.begin(), change->granted.end());
   return {change ? std::move(change->edits) : std::vector<RawEdit>{}, std::move(sections)};
 }
 

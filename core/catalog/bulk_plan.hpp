@@ -47,14 +47,17 @@ std::int64_t period_limit(const SchoolData& data);
 
 // Checks pasted class-plan lines (the header row too when `header`) against the project. New lines
 // get the fields section_id, subject_id, periods, doubles, teacher_id ("*" any, "" none) and
-// room_id (none when not given). Only the first MAX_ROWS data rows are checked.
+// room_id (none when not given). Only the first `most` data rows are checked (a paste's
+// bulk::MAX_ROWS; the base lists file, read whole, has no such bound).
 Check check(const LoadResult& result, const Rows& rows, const std::vector<std::optional<std::string>>& columns,
-            bool header);
+            bool header, std::size_t most = bulk::MAX_ROWS);
 
 // The edits that add the NEW lines as classes through one plan writer, and the ids of the sections
-// that receive them, each once, in order of first line.
+// that receive them, each once, in order of first line. `granted`, when given, receives the
+// (teacher id, subject id) pairs the edits add to a teacher's subjects, each once.
 std::pair<std::vector<RawEdit>, std::vector<std::string>> edits(const LoadResult& result, const Check& found,
-                                                                const ExcelAliases& aliases);
+                                                                const ExcelAliases& aliases,
+                                                                std::vector<std::pair<std::string, std::string>>* granted = nullptr);
 
 // A heading line and an example line of a class plan in a language, six texts each.
 std::vector<std::vector<std::string>> example_rows(std::string_view language);

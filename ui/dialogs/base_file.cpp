@@ -103,7 +103,8 @@ ImportPreviewDialog::ImportPreviewDialog(const tk::Widget& parent, ImportPlan pl
 
   tabs_ = tk::make<widgets::Segmented>(body(), std::move(tab_options), std::nullopt, [this] { show_sheet(); }, "small");
   tabs_->widget().pack({.pady = {px(10), px(6)}, .anchor = "w"});
-  sheet_summary_ = theme_layer::themed(body(), "ttk::label", "secondary", {{"-text", ""}});
+  sheet_summary_ = theme_layer::themed(body(), "ttk::label", "secondary",
+                                      {{"-text", ""}, {"-wraplength", px(TABLE_WIDTH)}, {"-justify", "left"}});
   sheet_summary_.pack({.pady = {0, px(6)}, .anchor = "w"});
 
   table_ = tk::Widget::create(body(), "ttk::frame");

@@ -23,6 +23,33 @@ std::string counts_text(const bulk::Check& found, std::string_view sheet) {
   return out;
 }
 
+std::string records_text(const SheetImport& item, bool named) {
+  const std::string separator = t("bulk.count.separator");
+  if (item.made_elsewhere > 0) {
+    // The classrooms made for new grades and sections are new classrooms too.
+    const std::int64_t own = item.included ? item.found.count(bulk::NEW) : 0;
+    std::string out = tn("base_import.new." + item.sheet, own + item.made_elsewhere) + separator +
+                      tn("base_import.homerooms", item.made_elsewhere);
+    if (item.included) {
+      if (const auto repeated = item.found.count(bulk::REPEATED); repeated > 0)
+        out += separator + tn("base_import.repeated." + item.sheet, repeated);
+      if (const auto errors = item.found.count(bulk::ERROR); errors > 0) out += separator + tn("base_import.errors", errors);
+    }
+    return out;
+  }
+  std::string out = counts_text(item.found, item.sheet);
+  if (!item.granted.empty() && !named) {
+    out += separator + tn("base_import.granted_count", static_cast<std::int64_t>(item.granted.size()));
+  } else if (!item.granted.empty()) {
+    std::string list;
+    for (const core::base_file::Granted& granted : item.granted)
+      list += (list.empty() ? std::string() : t("base_import.list_separator")) +
+              t("base_import.granted_item", {{"teacher", granted.teacher}, {"subject", granted.subject}});
+    out += separator + tn("base_import.granted", static_cast<std::int64_t>(item.granted.size()), {{"list", list}});
+  }
+  return out;
+}
+
 std::vector<std::string> shown_columns(std::string_view sheet, const bulk::Check& found) {
   std::vector<std::string> shown;
   const auto keys = bulk::columns(sheet);
@@ -95,8 +122,13 @@ std::string row_tip(const bulk::Row& row, const std::vector<std::string>& shown,
 }
 
 std::string sheet_summary(const SheetImport& item) {
+  if (item.made_elsewhere > 0) {
+    const std::string made = records_text(item);
+    if (item.included || item.found.rows.empty()) return made;
+    return t("base_import.left_out", {{"counts", counts_text(item.found, item.sheet)}}) + t("bulk.count.separator") + made;
+  }
   if (item.found.rows.empty()) return t("base_import.none");
-  const std::string counts = counts_text(item.found, item.sheet);
+  const std::string counts = records_text(item);
   return item.included ? counts : t("base_import.left_out", {{"counts", counts}});
 }
 
@@ -143,12 +175,14 @@ std::string tab_label(const SheetImport& item) {
 
 Overall overall(const ImportPlan& plan) {
   Overall out;
-  const std::int64_t added = plan.count(bulk::NEW);
+  // Every row the import writes: the lists' new rows and the classrooms made for new homerooms.
+  std::int64_t added = plan.count(bulk::NEW);
   std::string lists;
   const std::string separator = t("base_import.list_separator");
   for (const SheetImport& item : plan.sheets) {
-    if (!item.included || item.found.rows.empty()) continue;
-    lists += (lists.empty() ? std::string() : separator) + counts_text(item.found, item.sheet);
+    added += item.made_elsewhere;
+    if (item.made_elsewhere == 0 && (!item.included || item.found.rows.empty())) continue;
+    lists += (lists.empty() ? std::string() : separator) + records_text(item, false);
   }
   out.summary = lists.empty() ? t("base_import.nothing_chosen") : t("base_import.summary", {{"lists", lists}});
   out.ok_text = tn("base_import.ok", added);

@@ -47,6 +47,10 @@ using PreviewAnswer = std::variant<bool, std::set<std::string>>;
 
 // One sheet's counts: the new rows always, the repeated and error rows when there are any.
 std::string counts_text(const core::bulk::Check& found, std::string_view sheet);
+// What importing one list writes: counts_text, the classrooms list counting the classrooms made
+// for the homerooms of new grades and sections among its new ones (and saying so), and the class
+// plan saying each subject it adds to a teacher already there (naming them when `named`).
+std::string records_text(const SheetImport& item, bool named = true);
 
 // The columns a sheet's table shows: those with some non-empty cell, in the sheet's column order;
 // the sheet's first two columns when none has.
@@ -66,7 +70,7 @@ core::OrderedMap<std::string, int> widths(const std::vector<std::string>& shown,
 // The hover text of a row: its non-empty shown cells and its state.
 std::string row_tip(const core::bulk::Row& row, const std::vector<std::string>& shown, const std::string& state);
 
-// The line about the sheet shown: none, its counts, or its counts as left out.
+// The line about the sheet shown: none, its records_text, or its counts as left out.
 std::string sheet_summary(const SheetImport& item);
 
 // What the table shows for one sheet.
@@ -92,7 +96,8 @@ std::string first_tab(const ImportPlan& plan, const std::optional<std::string>& 
 // The label of a sheet's tab: its title and number of rows.
 std::string tab_label(const SheetImport& item);
 
-// The overall summary and the OK button for a plan.
+// The overall summary (the records_text of each included list with rows, and of the classrooms
+// list where new homerooms make classrooms) and the OK button, which counts every row written.
 struct Overall {
   std::string summary;
   std::string ok_text;

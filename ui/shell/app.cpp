@@ -430,8 +430,7 @@ void App::refresh_status_checks() {
 }
 
 void App::after_data_edit() {
-  const auto displaced = static_cast<std::int64_t>(project.last_displaced().size());
-  if (displaced > 0) toast->show(core::i18n::tn("catalog.displaced", displaced), "WARN");
+  if (const std::string text = app_logic::displaced_text(project); !text.empty()) toast->show(text, "WARN");
 }
 
 void App::set_language(const std::string& code) { core::language_switch::set_language(code); }

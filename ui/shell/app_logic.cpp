@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
 #include "ui/views/host/timetable_state_logic.hpp"
 #include "ui/widgets/elide.hpp"
@@ -106,6 +107,20 @@ CloseStep close_step(bool solving, double waited_s) {
 }
 
 // ---- the status bar ----------------------------------------------------------------------------
+
+std::string displaced_text(const core::project::Project& project) {
+  const auto& displaced = project.last_displaced();
+  const auto count = static_cast<std::int64_t>(displaced.size());
+  if (count == 0) return {};
+  const core::SchoolData* data = project.data();
+  const auto deleted = static_cast<std::int64_t>(std::count_if(displaced.begin(), displaced.end(), [data](const auto& item) {
+    const std::string& block = item.first->block_id;
+    return !data || !core::class_plan::lesson_of(*data, block.substr(0, block.rfind('#')));
+  }));
+  if (deleted == 0) return core::i18n::tn("catalog.displaced", count);
+  if (deleted == count) return core::i18n::tn("catalog.displaced_deleted", count);
+  return core::i18n::tn("catalog.displaced_mixed", count, {{"deleted", deleted}});
+}
 
 std::vector<widgets::status_bar::Check> project_checks(const core::project::Project& project) {
   namespace sb = widgets::status_bar;

@@ -90,6 +90,12 @@ enum class CloseStep {
 // `waited_s`: seconds since the first close request of this close met the running solver.
 CloseStep close_step(bool solving, double waited_s);
 
+// ---- after a change of the school -------------------------------------------------------------
+
+// What a change of the school took off the timetable, in the toast that follows it: the blocks of
+// classes it deleted apart from those that no longer fit; the empty text when it took off none.
+std::string displaced_text(const core::project::Project& project);
+
 // ---- the status bar ----------------------------------------------------------------------------
 
 // The checks the status bar shows while the screen on view gives none of its own: the teachers, the

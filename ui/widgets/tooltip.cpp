@@ -154,6 +154,13 @@ std::shared_ptr<Tooltip> attach(const tk::Widget& widget, std::function<std::str
 RowTips::RowTips(const tk::Treeview& tree, int delay_ms) : tree_(tree), tip_(tree, delay_ms) {
   tree_.bind("<Motion>", [this](const tk::Event& e) { on_motion(e); });
   tree_.bind("<Leave>", [this](const tk::Event&) { tip_.hide(); });
+  // The wheel moves other rows under the pointer: the tip of the row it was over goes with it.
+  tree_.bind_wheel(
+      [this](const tk::Event&) {
+        tip_.hide();
+        return tk::Flow::Continue;
+      },
+      tk::Bind::Add);
 }
 
 void RowTips::set(const std::string& item, std::string text) { texts_.insert_or_assign(item, std::move(text)); }

@@ -89,6 +89,7 @@ class RowTips {
   std::string text_of(const std::string& item) const;
 
   // Pointer motion over the tree, as its <Motion> binding passes it: the tip of the row under it.
+  // The wheel over the tree hides the tip shown; the next motion shows the row then under it.
   void on_motion(const tk::Event& e);
   void hide() { tip_.hide(); }
   const Tooltip& tip() const { return tip_; }

@@ -6,11 +6,14 @@
 #include <cmath>
 #include <map>
 
+#include "core/base/logging.hpp"
 #include "core/catalog/base_file.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/samples/demos.hpp"
 #include "core/school/short_names.hpp"
 #include "core/xlsx/workbook.hpp"
 #include "tests/core/base_school.hpp"
+#include "tests/support/support.hpp"
 
 namespace base_file_read_test {
 
@@ -343,6 +346,96 @@ TEST(BaseFilePlan, NewSectionsAreKnownByTheirShownName) {
   EXPECT_EQ(by_id.count("3b"), 0u);
   EXPECT_EQ(by_id[sections.added[2]].first, "Third");
   EXPECT_TRUE(std::all_of(sections.added[2].begin(), sections.added[2].end(), ::isdigit)) << sections.added[2];
+}
+
+// A download of the large demo's lists with rows added below its last ones: every row is read,
+// however far down; new grades and sections of a grade the school lacks get ids after their own
+// grade; and what the import changes in rows already there (a teacher given the subject of a new
+// class, a homeroom made as a classroom) is told apart from the new rows.
+TEST(BaseFilePlan, EveryRowOfALongDownloadIsReadAndItsChangesToRowsThereAreSaid) {
+  core::logging::set_stderr_enabled(false);
+  test_support::TempDir dir;
+  const auto path = dir / "large.pelantro.xlsx";
+  core::excel_io::create_workbook(core::demos::build("large", "en"), path, "en");
+  const auto result = core::excel_io::load_workbook(path, &aliases());
+  const core::SchoolData& data = result.data;
+  base::BaseFile file;
+  file.language = "en";
+  file.version = "1.0";
+  // As a download writes them: each list's headers, then its rows.
+  for (const auto& [key, table] : base::current_rows(data, "en")) {
+    base::Table rows{base::headers(key, "en")};
+    rows.insert(rows.end(), table.begin(), table.end());
+    file.tables.insert_or_assign(key, rows);
+  }
+  const auto at = [&file](std::string_view sheet, std::string_view column) {
+    const base::Table& table = *file.tables.find(std::string(sheet));
+    const auto found = std::find(table[0].begin(), table[0].end(), base::header("en", column));
+    EXPECT_NE(found, table[0].end()) << sheet << " " << column;
+    return static_cast<std::size_t>(found - table[0].begin());
+  };
+
+  // A class below the last of far more than a paste holds: a subject the first section does not
+  // plan, by a teacher who does not teach it.
+  base::Table& plan_rows = *file.tables.find("plan");
+  ASSERT_GT(plan_rows.size(), core::bulk::MAX_ROWS + 1);
+  const core::Section& section = *data.sections.front();
+  std::set<std::string> planned;
+  for (const auto& lesson : data.lessons)
+    if (lesson->section_id == section.id) planned.insert(lesson->subject_id);
+  const auto subject = std::find_if(data.subjects.begin(), data.subjects.end(),
+                                    [&](const auto& s) { return !planned.count(s->id); });
+  ASSERT_NE(subject, data.subjects.end());
+  const auto teacher = std::find_if(data.teachers.begin(), data.teachers.end(), [&](const auto& t) {
+    return std::find(t->subjects_taught.begin(), t->subjects_taught.end(), (*subject)->id) == t->subjects_taught.end();
+  });
+  ASSERT_NE(teacher, data.teachers.end());
+  std::vector<std::string> added = plan_rows[1];
+  added[at("plan", "plan_grade")] = base::grade_label(section.grade_name, section.section);
+  added[at("plan", "plan_subject")] = (*subject)->name;
+  added[at("plan", "plan_periods")] = "1";
+  added[at("plan", "plan_teacher")] = (*teacher)->name;
+  added[at("plan", "plan_room")] = "";
+  plan_rows.push_back(added);
+
+  // Two sections of a grade the school lacks, whose number no section's id starts with, in a new homeroom.
+  int number = 1;
+  const auto used = [&data](const std::string& prefix) {
+    return std::any_of(data.sections.begin(), data.sections.end(),
+                       [&](const auto& s) { return s->id.substr(0, s->id.rfind('.')) == prefix; });
+  };
+  while (used(std::to_string(number))) ++number;
+  const std::string grade = std::to_string(number) + "th Grade Annex";
+  base::Table& sections = *file.tables.find("sections");
+  for (const char* letter : {"A", "B"}) {
+    std::vector<std::string> row = sections[1];
+    row[at("sections", "grade_name")] = grade;
+    row[at("sections", "section")] = letter;
+    row[at("sections", "homeroom_id")] = "Annex Room";
+    row[at("sections", "homeroom_teacher_id")] = "";
+    row[at("sections", "short_name")] = "";
+    sections.push_back(row);
+  }
+
+  const auto plan = base::plan(core::excel_io::load_workbook(path, &aliases()), file, aliases(), shown_en);
+  const base::SheetImport& classes = plan.sheets[4];
+  ASSERT_EQ(classes.sheet, "plan");
+  EXPECT_FALSE(classes.found.truncated);
+  EXPECT_EQ(classes.found.rows.size(), plan_rows.size() - 1);
+  EXPECT_EQ(classes.found.count(core::bulk::NEW), 1);
+  EXPECT_EQ(classes.found.rows.back().status, core::bulk::NEW) << classes.found.rows.back().reason.first;
+  EXPECT_EQ(classes.granted, (std::vector<base::Granted>{{(*teacher)->name, (*subject)->name}}));
+
+  const base::SheetImport& grades = plan.sheets[3];
+  ASSERT_EQ(grades.sheet, "sections");
+  EXPECT_EQ(grades.added, (Strings{std::to_string(number) + ".A", std::to_string(number) + ".B"}));
+  EXPECT_EQ(grades.rooms_made, 1);
+  EXPECT_EQ(plan.sheets[1].made_elsewhere, 1);
+
+  const auto after = core::excel_io::load_workbook(path, &aliases(), plan.edits);
+  EXPECT_EQ(after.data.lessons.size(), data.lessons.size() + 1);
+  EXPECT_EQ(after.data.rooms.size(), data.rooms.size() + 1);
+  core::logging::set_stderr_enabled(true);
 }
 
 }  // namespace base_file_read_test

@@ -172,6 +172,39 @@ TEST_F(BaseFileLogicTest, TheFirstTabAndTheOverallSummary) {
   EXPECT_EQ(ticked({{"rooms", true}, {"teachers", false}, {"plan", true}}), (std::set<std::string>{"plan", "rooms"}));
 }
 
+// What the import writes beyond the lists' own new rows is counted and said: the classrooms made
+// for the homerooms of new grades and sections are new classrooms, in the lines and the button
+// alike, and each subject the class plan adds to a teacher already there is named.
+TEST_F(BaseFileLogicTest, RecordsMadeBesideTheNewRowsAndChangesToRowsThereAreSaid) {
+  ImportPlan plan;
+  plan.sheets = {sheet("subjects", {}), sheet("rooms", {}), sheet("teachers", {row(1, bulk::REPEATED)}),
+                 sheet("sections", {row(1, bulk::NEW), row(2, bulk::NEW)}), sheet("plan", {row(1, bulk::NEW)})};
+  plan.sheets[3].rooms_made = 1;
+  plan.sheets[1].made_elsewhere = 1;
+  plan.sheets[4].granted = {{"Celia Xu", "Sciences"}, {"Bram Oak", "Art"}};
+  const std::string sep = t("bulk.count.separator");
+
+  const Overall state = overall(plan);
+  EXPECT_EQ(state.ok_text, tn("base_import.ok", 4));  // two sections, their classroom and a class
+  EXPECT_NE(state.summary.find(tn("base_import.new.rooms", 1)), std::string::npos) << state.summary;
+  EXPECT_EQ(state.summary.find(tn("base_import.new.rooms", 0)), std::string::npos) << state.summary;
+  EXPECT_NE(state.summary.find(tn("base_import.granted_count", 2)), std::string::npos) << state.summary;
+
+  // The classrooms list has no rows of its own, yet says what the import makes there.
+  EXPECT_EQ(sheet_summary(plan.sheets[1]), tn("base_import.new.rooms", 1) + sep + tn("base_import.homerooms", 1));
+  const std::string classes = sheet_summary(plan.sheets[4]);
+  for (const char* name : {"Celia Xu", "Sciences", "Bram Oak", "Art"})
+    EXPECT_NE(classes.find(name), std::string::npos) << classes;
+
+  // The same plan with nothing changed beside the rows says what it said before.
+  plan.sheets[1].made_elsewhere = 0;
+  plan.sheets[3].rooms_made = 0;
+  plan.sheets[4].granted.clear();
+  EXPECT_EQ(overall(plan).ok_text, tn("base_import.ok", 3));
+  EXPECT_EQ(sheet_summary(plan.sheets[1]), t("base_import.none"));
+  EXPECT_EQ(sheet_summary(plan.sheets[4]), counts_text(plan.sheets[4].found, "plan"));
+}
+
 TEST_F(BaseFileLogicTest, TheHookAnswerStandsForTheOfferedPlanARePlanOrNone) {
   ImportPlan offered;
   offered.sheets = {sheet("subjects", {row(1, bulk::NEW)})};

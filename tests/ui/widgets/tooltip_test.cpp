@@ -267,6 +267,18 @@ TEST_F(KitTest, RowTipsShowTheTextOfTheRowUnderThePointer) {
   ASSERT_TRUE(pump_until([&] { return tips.tip().shown(); }));
   tree.event_generate("<Leave>");
   EXPECT_FALSE(tips.tip().shown());
+  // The wheel moves other rows under the pointer: the tip shown goes, whichever way the wheel
+  // reports itself, and the tree still scrolls.
+  for (const char* wheel : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) {
+    SCOPED_TRACE(wheel);
+    move_to(middle_of(first));
+    ASSERT_TRUE(pump_until([&] { return tips.tip().shown(); }));
+    tk::EventOptions options{.x = 20, .y = middle_of(first)};
+    if (std::string(wheel) == "<MouseWheel>") options.delta = -120;
+    tree.event_generate(wheel, options);
+    EXPECT_FALSE(tips.tip().shown());
+    EXPECT_FALSE(tips.tip().pending());
+  }
 
   // Rows inserted anew after `clear` have only the texts given since.
   tree.delete_all();

@@ -200,6 +200,9 @@ void TeachersView::_on_check(const std::map<std::string, bool>& changes) {
 }
 
 bool TeachersView::_leave(const std::string& teacher_id, const cp::SchoolClass& item) {
+  // What is typed in the form goes in first, so that the question names the teacher as typed; a
+  // value refused there stays open with its note and nothing else changes.
+  if (!commit_pending().empty()) return false;
   const core::excel_io::LoadResult* result = _project.result();
   if (!result) return false;
   const std::optional<cp::Change> change = cp::set_teacher(*result, _project.aliases(), item, "");

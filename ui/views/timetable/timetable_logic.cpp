@@ -509,9 +509,19 @@ void TimetablePresenter::log_displaced() {
   const auto count = static_cast<std::int64_t>(project_.last_displaced().size());
   if (count > DISPLACED_LISTED) {
     // Many at once: one line, whose click lists them, and only them.
+    // Blocks of classes the change deleted went with them: the line says so rather than that they
+    // no longer fit.
+    const auto deleted = static_cast<std::int64_t>(std::count_if(lines.begin(), lines.end(), [](const LogLine& line) {
+      return line.key == "log.displaced_deleted";
+    }));
     std::string key = std::to_string(++displaced_lists_);
     displaced_.insert_or_assign(key, std::move(lines));
-    write({"log.displaced_many", "CONFLICT", {{"count", count}}, Target{std::string(DISPLACED_LIST), key, "", ""}});
+    const std::string headline = deleted == 0       ? "log.displaced_many"
+                                 : deleted == count ? "log.displaced_many_deleted"
+                                                    : "log.displaced_many_mixed";
+    core::Params params{{"count", count}};
+    if (deleted > 0 && deleted < count) params.set("deleted", deleted);
+    write({headline, "CONFLICT", std::move(params), Target{std::string(DISPLACED_LIST), key, "", ""}});
     return;
   }
   for (const LogLine& line : lines) write(line);

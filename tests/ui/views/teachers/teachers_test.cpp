@@ -352,6 +352,24 @@ TEST_F(TeachersScreen, LeavingAClassAsksEveryTimeAndEmptiesItsTeacher) {
   EXPECT_EQ(questions.size(), 3u);
 }
 
+// A name typed and not yet left goes in before a class is unticked: the question names the teacher
+// as typed, and the name is in the workbook whatever the answer.
+TEST_F(TeachersScreen, TheQuestionOfLeavingAClassNamesTheNameTyped) {
+  ASSERT_NO_FATAL_FAILURE(open(write_school(path)));
+  select({"T2"});
+  const tk::Widget entry = view->field_input("name").widget;
+  entry.focus_force();
+  in().update();
+  view->field_var("name").set("Luisa Nueva");
+  entry.event_generate("<KeyRelease>", {.keysym = "a"});
+  view->_on_check({{"M2", false}});
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].second, core::i18n::tn("catalog.teachers.leave_class", 2,
+                                                {{"teacher", "Luisa Nueva"}, {"subject", "Maths"}, {"grade", "S2"}}));
+  EXPECT_EQ(project.data()->teachers[1]->name, "Luisa Nueva");
+  EXPECT_EQ(project.data()->lessons[4]->teacher_id, "T2");  // declined: the class keeps its teacher
+}
+
 TEST_F(TeachersScreen, TwoTeachersTakeAMixedSubjectInOneStepAndOpenWhereTheyTeach) {
   ASSERT_NO_FATAL_FAILURE(open(write_school(path)));
   select({"T2", "T3"});

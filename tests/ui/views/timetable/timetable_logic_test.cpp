@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base/logging.hpp"
+#include "core/catalog/catalog_edits.hpp"
 #include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
@@ -255,7 +256,8 @@ TEST_F(TimetablePresenterTest, DisplacedBlocksAreNamedAsTheGridNamesThemWithThei
   ASSERT_EQ(summary.size(), 1u);
   ASSERT_TRUE(summary[0].target);
   EXPECT_FALSE(summary[0].target->key.empty());  // which list it stands for
-  EXPECT_EQ(summary[0], (LogLine{"log.displaced_many", "CONFLICT", {{"count", 6}},
+  // One of them belongs to a deleted class: the line tells it apart from those that no longer fit.
+  EXPECT_EQ(summary[0], (LogLine{"log.displaced_many_mixed", "CONFLICT", {{"count", 6}, {"deleted", 1}},
                                  Target{"displaced", summary[0].target->key, "", ""}}));
   surface.lines.clear();
   presenter.follow_log(*summary[0].target);
@@ -292,6 +294,31 @@ TEST_F(TimetablePresenterTest, DisplacedBlocksAreNamedAsTheGridNamesThemWithThei
   EXPECT_EQ(displaced_part(surface.lines),
             (std::vector<LogLine>{named(presenter.block_label("L1#3"), "tue", "Period 2", "P2"),
                                   {"log.displaced_why.fewer_blocks", "CONFLICT"}}));
+}
+
+// Blocks that went with the class deleted are said to have gone with it, never to no longer fit.
+TEST_F(TimetablePresenterTest, ManyBlocksOfADeletedClassAreSaidToGoWithIt) {
+  core::i18n::set_language("en");
+  std::vector<std::string> names;
+  for (int i = 1; i <= 10; ++i) names.push_back("L3#" + std::to_string(i));
+  const char* days[] = {"mon", "tue", "wed", "thu", "fri"};
+  std::vector<GridRow> grid;
+  for (int i = 0; i < 10; ++i) grid.push_back({names[i].c_str(), days[i % 5], i < 5 ? "P9" : "P10", "R1"});
+  open(project_fixture::write_school(dir / "deleted.xlsx", grid, false, [](auto& b) { big_school(b, 10); }));
+  ASSERT_TRUE(project.displaced().empty());
+  const auto* row = core::catalog_edits::row_of(*project.result(), "lessons", "L3");
+  ASSERT_TRUE(row);
+  surface.lines.clear();
+  ASSERT_TRUE(project.apply_data_edit({core::workbook_fixes::RawEdit{std::string(core::workbook_fixes::DELETE_ROW),
+                                                                     project.result()->source.sheets.at("lessons").title,
+                                                                     row->number}}));
+  const auto summary = displaced_part(surface.lines);
+  ASSERT_EQ(summary.size(), 1u);
+  ASSERT_TRUE(summary[0].target);
+  EXPECT_EQ(summary[0], (LogLine{"log.displaced_many_deleted", "CONFLICT", {{"count", 10}},
+                                 Target{"displaced", summary[0].target->key, "", ""}}));
+  const std::string text = ui::widgets::entry_message({{}, summary[0].level, summary[0].key, summary[0].params, {}});
+  EXPECT_EQ(text.find("no longer fit"), std::string::npos) << text;
 }
 
 TEST_F(TimetablePresenterTest, EachLineOfManyDisplacedBlocksListsThoseOfItsOwnChange) {
