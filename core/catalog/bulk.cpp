@@ -399,7 +399,7 @@ std::string new_id_after(const LoadResult& result, std::string_view sheet, const
     }
     // A grade the school does not have yet follows the school's "grade.section" ids by the number
     // its name holds ("4th Grade" -> "4.A"), never another grade's ("5.9" reads as a fifth-grade
-    // section), where no other grade's ids start with that number.
+    // section), where no other grade's ids start with that number; else by its short name.
     const std::string letter = text::strip(text_of(fields.find("section")));
     const bool dotted = !letter.empty() && std::any_of(result.data.sections.begin(), result.data.sections.end(),
                                                        [](const auto& section) {
@@ -425,6 +425,11 @@ std::string new_id_after(const LoadResult& result, std::string_view sheet, const
       });
       const std::string candidate = number + "." + letter;
       if (!number.empty() && !others && taken.count(text::casefold(candidate)) == 0) return candidate;
+      // Where that number is another grade's, its short name, which the grids show for it.
+      const std::string named = text::strip(text_of(fields.find("short_name")));
+      if (!named.empty() && named.find_first_of(",;*") == std::string::npos &&
+          std::none_of(taken.begin(), taken.end(), [&named](const std::string& id) { return fold(id) == fold(named); }))
+        return named;
     }
   }
   // A section of a project whose ids teach no prefix is known by the name the grids show for it

@@ -417,6 +417,19 @@ TEST(BaseFilePlan, EveryRowOfALongDownloadIsReadAndItsChangesToRowsThereAreSaid)
     sections.push_back(row);
   }
 
+  // And one of a new grade whose number is another grade's: known by its short name, never by
+  // another grade's number.
+  const std::string taken_number = data.sections.back()->id.substr(0, data.sections.back()->id.rfind('.'));
+  {
+    std::vector<std::string> row = sections[1];
+    row[at("sections", "grade_name")] = taken_number + "th Grade Annex";
+    row[at("sections", "section")] = "Z";
+    row[at("sections", "homeroom_id")] = "Annex Room";
+    row[at("sections", "homeroom_teacher_id")] = "";
+    row[at("sections", "short_name")] = "Annex Z";
+    sections.push_back(row);
+  }
+
   const auto plan = base::plan(core::excel_io::load_workbook(path, &aliases()), file, aliases(), shown_en);
   const base::SheetImport& classes = plan.sheets[4];
   ASSERT_EQ(classes.sheet, "plan");
@@ -428,7 +441,7 @@ TEST(BaseFilePlan, EveryRowOfALongDownloadIsReadAndItsChangesToRowsThereAreSaid)
 
   const base::SheetImport& grades = plan.sheets[3];
   ASSERT_EQ(grades.sheet, "sections");
-  EXPECT_EQ(grades.added, (Strings{std::to_string(number) + ".A", std::to_string(number) + ".B"}));
+  EXPECT_EQ(grades.added, (Strings{std::to_string(number) + ".A", std::to_string(number) + ".B", "Annex Z"}));
   EXPECT_EQ(grades.rooms_made, 1);
   EXPECT_EQ(plan.sheets[1].made_elsewhere, 1);
 

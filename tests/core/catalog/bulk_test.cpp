@@ -321,8 +321,9 @@ TEST(Bulk, CheckGivesNewIdsLikeTheProjectsOwn) {
   EXPECT_EQ(text(found.rows[0].fields.find("level")), "primary");
   EXPECT_EQ(text(found.rows[0].fields.find("homeroom_id")), "R1");
   EXPECT_EQ(found.rows[0].filled, std::vector<std::string>{"short_name"});
-  // No dotted id of that grade, and the sections' prefix is "P1.": the number counts the taken ids.
-  EXPECT_EQ(text(found.rows[1].fields.find("section_id")), "P1.4");
+  // No dotted id of that grade and no number in its name: known by its short name, never by
+  // another grade's prefix ("P1.4" would read as a section of Primero).
+  EXPECT_EQ(text(found.rows[1].fields.find("section_id")), text(found.rows[1].fields.find("short_name")));
 }
 
 TEST(Bulk, CheckFindsRepeatsBeforeValues) {
