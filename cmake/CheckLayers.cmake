@@ -26,7 +26,7 @@ set(PELANTRO_LAYERS
   "ui/matrix               | core platform ui/tk ui/look ui/widgets"
   "ui/views/host           | core ui/tk ui/widgets"
   "ui/views/catalog        | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host"
-  "ui/views/class_editing  | core ui/tk ui/look ui/widgets ui/views/catalog"
+  "ui/views/class_editing  | core ui/tk ui/look ui/widgets ui/views/catalog ui/views/host/typing_gate_logic.hpp"
   "ui/views/subjects       | core ui/tk ui/look ui/widgets ui/views/host ui/views/catalog ui/views/class_editing"
   "ui/views/teachers       | core ui/look ui/widgets ui/views/host ui/views/catalog ui/views/class_editing"
   "ui/views/classrooms     | core ui/tk ui/look ui/widgets ui/views/host ui/views/catalog ui/views/class_editing"

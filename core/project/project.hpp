@@ -413,6 +413,10 @@ class Project {
   void set_guide(const GuideState& values);
 
   // ---- data edits: undoable batches of raw edits ----
+  // What every change the user asks of the school passes first (a data edit, a fix, the rules, the
+  // undo and redo of both histories): false leaves the document as it is and the change is not made.
+  // The window commits there what is being typed; with none set, every change goes through.
+  void set_gate(std::function<bool()> gate) { gate_ = std::move(gate); }
   // Open and no solver run in progress.
   bool can_edit_data() const;
   // Whether the texts of the open workbook are more than a save writes (excel_io::
@@ -608,6 +612,8 @@ class Project {
   std::unique_ptr<PendingSave> pending_save_;
   std::function<bool()> refused_;  // the data edit refused while the file changed on disk
   bool applying_refused_ = false;  // the refused edit is being carried out: the file is not read
+  std::function<bool()> gate_;
+  bool gated() const { return !gate_ || gate_(); }
 };
 
 }  // namespace core::project

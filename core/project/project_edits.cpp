@@ -253,7 +253,7 @@ void Project::data_changed() {
 
 bool Project::apply_data_edit(std::vector<RawEdit> edits, std::vector<std::pair<std::string, std::string>> renamed_rooms,
                               std::set<std::string> late, std::vector<PeriodMove> moved) {
-  if (edits.empty() || !can_edit_data()) return false;
+  if (edits.empty() || !can_edit_data() || !gated()) return false;
   if (!applying_refused_ && changed_on_disk()) {
     refused_ = [this, edits, renamed_rooms, late, moved] { return apply_data_edit(edits, renamed_rooms, late, moved); };
     throw WorkbookChangedError(result_->source.path);
@@ -282,7 +282,7 @@ bool Project::apply_data_edit(std::vector<RawEdit> edits, std::vector<std::pair<
 bool Project::apply_chained_edit(std::vector<RawEdit> first,
                                  const std::function<std::vector<RawEdit>(const LoadResult&)>& follow,
                                  std::vector<PeriodMove> moved) {
-  if (!can_edit_data()) return false;
+  if (!can_edit_data() || !gated()) return false;
   if (!applying_refused_ && changed_on_disk()) {
     refused_ = [this, first, follow, moved] { return apply_chained_edit(first, follow, moved); };
     throw WorkbookChangedError(result_->source.path);
@@ -343,7 +343,7 @@ bool Project::apply_refused_edit() {
 }
 
 bool Project::undo_data() {
-  if (!can_undo_data()) return false;
+  if (!can_undo_data() || !gated() || !can_undo_data()) return false;
   refused_ = nullptr;
   require_unchanged();
   const DataBatch& batch = batches_.back();
@@ -365,7 +365,7 @@ bool Project::undo_data() {
 }
 
 bool Project::redo_data() {
-  if (!can_redo_data()) return false;
+  if (!can_redo_data() || !gated() || !can_redo_data()) return false;
   refused_ = nullptr;
   require_unchanged();
   const DataBatch& batch = undone_.back();
@@ -400,7 +400,7 @@ std::optional<std::int64_t> Project::rule_setting(std::string_view key) const {
 }
 
 bool Project::apply_rule_settings(const OrderedMap<std::string, std::optional<std::int64_t>>& values) {
-  if (!can_edit_data()) return false;
+  if (!can_edit_data() || !gated()) return false;
   std::vector<SettingChange> changes;
   for (const auto& [key, value] : values) {
     if (!is_rule_setting(key)) continue;
@@ -431,7 +431,7 @@ void Project::set_rule_settings(const std::vector<SettingChange>& changes, bool 
 }
 
 bool Project::apply_fix(const audit_types::AuditIssue& issue, const audit_types::Value& value) {
-  if (!can_edit_data()) return false;
+  if (!can_edit_data() || !gated()) return false;
   return apply_data_edit(workbook_fixes::edits_for(*result_, issue, value, *aliases_));
 }
 
@@ -553,7 +553,7 @@ std::vector<Violation> Project::apply_edit(const Action& action) {
 }
 
 std::optional<Action> Project::undo() {
-  if (!can_edit() || !history_.can_undo()) return std::nullopt;
+  if (!can_edit() || !history_.can_undo() || !gated() || !history_.can_undo()) return std::nullopt;
   Action action = history_.pop_undo();
   if (!apply_action(action.inverse()).empty()) {
     history_.push_back(action, true);
@@ -567,7 +567,7 @@ std::optional<Action> Project::undo() {
 }
 
 std::optional<Action> Project::redo() {
-  if (!can_edit() || !history_.can_redo()) return std::nullopt;
+  if (!can_edit() || !history_.can_redo() || !gated() || !history_.can_redo()) return std::nullopt;
   Action action = history_.pop_redo();
   if (!apply_action(action).empty()) {
     history_.push_back(action, false);

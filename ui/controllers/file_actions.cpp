@@ -106,7 +106,17 @@ std::string school_name_of(const fs::path& path) {
 constexpr int OPENER_REAP_MS = 250;
 constexpr int OPENER_REAP_TRIES = 240;
 
-FileActions::FileActions(Port& port, core::project::Project& project) : port_(port), project_(project) {
+FileActions::FileActions(Port& port, core::project::Project& project)
+    : port_(port),
+      project_(project),
+      gate_([this] { return commit_pending ? commit_pending() : std::string(); },
+            [this](const std::string& reason) { port_.toast(t("file.typed_refused", {{"reason", reason}}), "WARN"); },
+            [this](std::function<void()> step) {
+              if (defer)
+                defer(std::move(step));
+              else
+                step();
+            }) {
   opener = [&port](const fs::path& path, Opened done) {
     const std::int64_t pid = platform::open_with_default_program(path);
     // Collects the child once it has ended, so that no zombie is left behind, and tells how it
@@ -169,15 +179,8 @@ std::optional<std::string> FileActions::pick_save(const std::string& title, cons
 
 bool FileActions::settled() {
   if (settling_) return false;
-  if (!commit_pending) return true;
-  std::string reason;
-  {
-    const core::ScopedFlag settling(settling_);
-    reason = commit_pending();
-  }
-  if (reason.empty()) return true;
-  port_.toast(t("file.typed_refused", {{"reason", reason}}), "WARN");
-  return false;
+  const core::ScopedFlag settling(settling_);
+  return gate_.pass();
 }
 
 bool FileActions::confirm_discard() {

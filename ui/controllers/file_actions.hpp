@@ -20,6 +20,7 @@
 #include "core/base/params.hpp"
 #include "core/project/project.hpp"
 #include "ui/dialogs/base_file_logic.hpp"
+#include "ui/views/host/typing_gate_logic.hpp"
 
 namespace ui::file_actions {
 
@@ -131,6 +132,8 @@ class FileActions {
   // save and before unsaved work may go: the reason a value was refused or is held unstored, "" when
   // nothing stands in the way. A reason stops the command, told in a toast.
   std::function<std::string()> commit_pending;
+  // Runs a step the gate held once the handler under way is done (default: at once).
+  std::function<void(std::function<void()>)> defer;
   // Called once with whether the desktop's program took the file (false: the opener ended with a
   // failure); never when the opener is still running once it is no longer collected.
   using Opened = std::function<void(bool ok)>;
@@ -178,10 +181,12 @@ class FileActions {
   // Writes the work into a new file chosen by the user and goes on there.
   bool save_copy();
   bool close();
-  // Runs commit_pending before a command that reads or replaces the document; false, with the
-  // reason told, when it stops the command. A command asked for while it runs (its questions serve
-  // events) is refused.
+  // Passes the window's gate (which runs commit_pending) before a command that reads or replaces
+  // the document; false, with the reason told, when it stops the command. A command asked for while
+  // it runs (its questions serve events) is refused.
   bool settled();
+  // The window's one gate: every change of the document and of what a form shows passes it.
+  views::TypingGate& gate() { return gate_; }
 
   // ---- open dialog, new timetable, template ----
   bool open_dialog();
@@ -236,6 +241,7 @@ class FileActions {
   core::project::Project& project_;
   bool opening_ = false;
   bool settling_ = false;
+  views::TypingGate gate_;
   std::vector<std::weak_ptr<const BaseListener>> base_listeners_;
   // Held while this object lives: the opener's late report checks it.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

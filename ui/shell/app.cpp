@@ -79,6 +79,7 @@ class WindowHost final : public views::ScreenHost, private views::FileCommands {
   std::string needs_file_reason() const override { return app_.needs_file_reason(); }
 
   views::FileCommands& files() override { return *this; }
+  views::TypingGate* gate() override { return &app_.files->gate(); }
 
   views::SolverRun& solver() override { return *app_.solver; }
   std::string solver_blocked_reason() const override { return app_.solver_blocked_reason(); }
@@ -150,6 +151,14 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
     }
     return std::string();
   };
+  // A step the gate held under a question runs once the handler that answered it is done.
+  files->defer = [this, alive = std::weak_ptr<int>(alive_)](std::function<void()> step) {
+    root.interp().after_idle([alive, step = std::move(step)] {
+      if (!alive.expired()) step();
+    });
+  };
+  // Every change of the school passes the gate first, whichever control asked for it.
+  project.set_gate([this] { return files->gate().pass(); });
   solver = std::make_unique<solver_controller::SolverController>(project, solver_seams::make(root, *toast));
   auto export_seams = export_seams::make(root, *toast);
   export_seams.workbook_path = [this]() -> std::optional<std::filesystem::path> {
@@ -229,6 +238,7 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
 }
 
 App::~App() {
+  project.set_gate(nullptr);
   // A screen's view is held by its widgets and uses the project, the controllers and its screen:
   // take every screen's widgets down while all of them still exist.
   for (auto& [id, screen] : views)
@@ -721,25 +731,12 @@ void App::bind_shortcuts() {
       interp.bind("all", shortcut.sequence,
                   tk::EventHandler([this, in, guarded, save, alive = std::weak_ptr<int>(alive_)](const tk::Event& e) {
                     if (!widgets::input_grabbed(*in)) return guarded(e);
-                    if (save && !alive.expired() && widgets::commit_question_open() && !widgets::save_held()) {
-                      widgets::hold_save();
-                      save_when_answered();
-                    }
+                    if (save && !alive.expired() && files->gate().question_open())
+                      files->gate().hold([this] { files->save_in_background(); });
                     return tk::Flow::Continue;
                   }));
     }
   }
-}
-
-void App::save_when_answered() {
-  root.interp().after(SAVE_WAIT_MS, [this, alive = std::weak_ptr<int>(alive_)] {
-    if (alive.expired()) return;
-    if (widgets::input_grabbed(root.interp())) {
-      save_when_answered();
-      return;
-    }
-    if (widgets::take_held_save()) files->save_in_background();
-  });
 }
 
 std::string App::solver_blocked_reason() const {

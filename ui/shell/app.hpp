@@ -152,8 +152,6 @@ class App : public Translatable {
   void toggle_seed_lock();
   // Times the matrix tab pulses when a result waits unseen there.
   static constexpr int MATRIX_PULSES = 7;
-  // How often a save held under a question looks whether the question is answered.
-  static constexpr int SAVE_WAIT_MS = 30;
 
   // ---- closing and recovery ----
   void request_close();
@@ -164,9 +162,6 @@ class App : public Translatable {
 
  private:
   void bind_shortcuts();
-  // Runs the save held under a question that committing a typed value asked, once no question is
-  // open any more (and while one is, looks again a moment later).
-  void save_when_answered();
   void on_project(const core::project::Changes& changes);
   void unlock_screens(const core::project::Changes& changes);
   void lock_screens();

@@ -157,18 +157,6 @@ void Modal::show() {
 
 bool input_grabbed(tk::Interp& interp) { return interp.grab_current().has_value(); }
 
-namespace {
-int commit_questions = 0;
-bool held_save = false;
-}  // namespace
-
-CommitQuestion::CommitQuestion() { ++commit_questions; }
-CommitQuestion::~CommitQuestion() { --commit_questions; }
-bool commit_question_open() { return commit_questions > 0; }
-void hold_save() { held_save = true; }
-bool save_held() { return held_save; }
-bool take_held_save() { return std::exchange(held_save, false); }
-
 void bind_shortcut(tk::Interp& interp, std::string_view sequence, tk::EventHandler handler) {
   tk::Interp* in = &interp;
   interp.bind("all", sequence,

@@ -62,24 +62,6 @@ class Modal : public tk::Object {
 // Whether a modal dialog (or a posted popup menu) holds the application's grab.
 bool input_grabbed(tk::Interp& interp);
 
-// A question that committing a typed value asks on its own, when its field is left (the focus went
-// to another tab, say): a save the user asks for by key meanwhile, which would be dropped under the
-// question like every other key, is held for its answer instead. Made around the question.
-class CommitQuestion {
- public:
-  CommitQuestion();
-  ~CommitQuestion();
-  CommitQuestion(const CommitQuestion&) = delete;
-  CommitQuestion& operator=(const CommitQuestion&) = delete;
-};
-// Whether such a question is open.
-bool commit_question_open();
-// Holds a save asked for while such a question is open; taken (and forgotten) by whoever runs it
-// once the question is answered. `save_held` only reads it.
-void hold_save();
-bool save_held();
-bool take_held_save();
-
 // Binds an application-wide keyboard shortcut (on the "all" tag, beside other bindings there) that
 // does nothing while a modal dialog holds the grab, so that no command of the main window runs
 // under an open question.

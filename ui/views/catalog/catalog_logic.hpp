@@ -20,6 +20,7 @@
 #include "core/base/ordered_map.hpp"
 #include "core/school/models.hpp"
 #include "core/school/school_blocks.hpp"
+#include "ui/views/host/typing_gate_logic.hpp"
 #include "ui/widgets/sort_key.hpp"
 
 namespace core::excel_io {
@@ -221,6 +222,9 @@ class CatalogDelegate {
   // Opens the grades screen at the section with the class of `class_key` focused; false when the
   // section cannot be shown. A window without the grades screen answers false.
   virtual bool show_class(const std::string& /*section_id*/, const std::string& /*class_key*/) { return false; }
+  // The window's gate, which commits what is typed on every screen before the form shows another
+  // record; none in a host without a window (the screen then commits its own form).
+  virtual TypingGate* gate() { return nullptr; }
 };
 
 // The focused row of a list of classes after a refresh: kept while the list shows it, else none; `select` when the list

@@ -77,6 +77,8 @@ std::string CatalogSubview::commit_pending() {
 
 bool CatalogSubview::in_view(std::string_view name) const { return area_.showing(name); }
 
+TypingGate* CatalogSubview::gate() { return host_.gate(); }
+
 void CatalogSubview::after_data_edit() { host_.after_data_edit(); }
 
 void CatalogSubview::changed_outside() { host_.files().changed_outside(); }

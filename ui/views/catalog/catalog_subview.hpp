@@ -51,6 +51,7 @@ class CatalogSubview : public SetupSubview, public CatalogDelegate {
   bool undo() override;
   bool redo() override;
   std::string commit_pending() override;
+  TypingGate* gate() override;
 
   // ---- CatalogDelegate ----
   bool in_view(std::string_view name) const override;

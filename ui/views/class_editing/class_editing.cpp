@@ -97,6 +97,7 @@ tk::Widget ClassEditing::build_panel(const tk::Widget& parent,
   // while the screen exists.
   const std::weak_ptr<int> alive = alive_;
   class_panel::Callbacks callbacks;
+  callbacks.gate = _host.gate();
   callbacks.periods = [alive, this](int step) {
     if (!alive.expired()) step_periods(step);
   };

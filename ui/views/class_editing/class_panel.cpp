@@ -446,7 +446,7 @@ void ClassDetail::leave_periods() {
   }
   // A question the number asks holds a save asked for meanwhile; kept as it was, the number stays
   // typed for that save to refuse.
-  const widgets::CommitQuestion asking;
+  const TypingGate::Question asking(callbacks_.gate);
   close_periods(true);
 }
 
@@ -483,7 +483,7 @@ bool ClassDetail::close_periods(bool commit, bool keep_refused) {
   if (answer == cpl::PeriodsAnswer::DECLINED) {
     // Kept as they were: for the save that waits on the answer, or the one that asked, the number
     // stays typed and refused, to correct or to drop with Escape; left otherwise, it goes.
-    if (!keep_refused && !widgets::save_held()) return true;
+    if (!keep_refused && !(callbacks_.gate && callbacks_.gate->holding())) return true;
     reopen_periods(text, keep_refused);
     declined_ = text;
     notice(t("classes.periods_kept"));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ui/views/class_editing/pick_list_logic.hpp"
+#include "ui/views/host/typing_gate_logic.hpp"
 
 namespace ui::views::class_panel {
 
@@ -83,6 +84,8 @@ struct Callbacks {
   std::function<void(const std::string& value)> room = [](const std::string&) {};
   std::function<void()> split{};
   std::function<void()> info{};
+  // The window's gate: a question the number asks as its field is left holds a save asked meanwhile.
+  TypingGate* gate = nullptr;
 };
 
 // What `present` needs besides the record.

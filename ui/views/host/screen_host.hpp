@@ -12,6 +12,7 @@
 #include "ui/views/host/export_run_logic.hpp"
 #include "ui/views/host/screen.hpp"
 #include "ui/views/host/solver_run_logic.hpp"
+#include "ui/views/host/typing_gate_logic.hpp"
 
 namespace ui::views {
 
@@ -88,6 +89,9 @@ class ScreenHost {
 
   // ---- the file commands ----
   virtual FileCommands& files() = 0;
+  // The window's gate that commits what is typed on every screen before a change of the document
+  // or of what a form shows; none in a host without a window.
+  virtual TypingGate* gate() { return nullptr; }
 
   // ---- the solver run and its log ----
   virtual SolverRun& solver() = 0;

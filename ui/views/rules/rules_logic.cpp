@@ -418,6 +418,8 @@ bool RulesModel::notified(const pj::Changes& changes) {
 
 bool RulesModel::apply_settings(const core::OrderedMap<std::string, std::optional<std::int64_t>>& values) {
   if (loading || busy || !blocked_reason().empty()) return false;
+  // A limit typed and not left (or a field on another screen) goes in before the change asked for.
+  if (!host_.pass_gate() || loading || busy) return false;
   bool changed = false;
   {
     const core::ScopedFlag guard(busy);
@@ -461,6 +463,7 @@ bool RulesModel::restore_defaults() { return apply_settings(restore_defaults_val
 RulesModel::BlocksOutcome RulesModel::set_blocks(const Blocked& blocked,
                                                  const std::function<bool(std::int64_t count)>& confirm) {
   if (loading || busy || !blocked_reason().empty()) return BlocksOutcome::REFUSED;
+  if (!host_.pass_gate() || loading || busy) return BlocksOutcome::REFUSED;
   const std::optional<core::Level> level = scope_level(scope);
   // Writing the stored set again would record an empty step and mark the project unsaved.
   if (same_blocks(blocked, core::school_blocks::own(*project_.data(), level))) return BlocksOutcome::UNCHANGED;

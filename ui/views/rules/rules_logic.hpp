@@ -286,6 +286,9 @@ class RulesDelegate {
   virtual void stop_solver() = 0;
   // Whether the tab shows now; a run's start and end while it does not are drawn when it shows next.
   virtual bool rules_in_view() const { return true; }
+  // What is typed on every screen goes in first, through the window's gate: false when something
+  // typed stands in the way (told there), and the tab's change is not made.
+  virtual bool pass_gate() { return true; }
 };
 
 class RulesModel {
