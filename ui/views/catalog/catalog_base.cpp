@@ -482,15 +482,39 @@ void CatalogView::_on_select() {
     if (*_own_selection == chosen) return;
     _own_selection.reset();
   }
-  if (s_.MULTI && chosen.size() > 1) {
-    selected_id = chosen.front();
+  // What is typed goes into the record the form was loaded for before the form shows another, or
+  // several, or none: a Ctrl- or Shift-click leaves the focus where it was, so no field is left.
+  if (!_pass_gate()) {
+    // Held with its note: the form's record stays the one selected.
+    _put_selection(_form_id && tree_.exists_item(*_form_id) ? std::vector<std::string>{*_form_id}
+                                                             : std::vector<std::string>{});
+    return;
+  }
+  // The commit may have loaded the list again: the rows the user chose are the ones selected.
+  std::vector<std::string> kept;
+  for (const std::string& row : chosen)
+    if (tree_.exists_item(row)) kept.push_back(row);
+  if (tree_.selection() != kept) _put_selection(kept);
+  if (s_.MULTI && kept.size() > 1) {
+    selected_id = kept.front();
     _load_inspector();
     return;
   }
-  select(chosen.empty() ? std::nullopt : std::optional<std::string>(chosen.front()));
+  _select_now(kept.empty() ? std::nullopt : std::optional<std::string>(kept.front()));
+}
+
+void CatalogView::_put_selection(const std::vector<std::string>& rows) {
+  catalog_inspector::ScopedFlag loading(_loading);
+  tree_.selection_set(rows);
+  _own_selection = rows;
 }
 
 void CatalogView::select(std::optional<std::string> id) {
+  if (!_pass_gate()) return;
+  _select_now(std::move(id));
+}
+
+void CatalogView::_select_now(std::optional<std::string> id) {
   selected_id = std::move(id);
   if (selected_id) {
     const std::vector<std::string> current = tree_.selection();

@@ -110,6 +110,7 @@ class CatalogView : public tk::Object, public Translatable {
   // ---- what the host and other screens call ----
   // The entities of the sheet in stored order; empty while no project is open.
   virtual std::vector<Entity> entities() const;
+  // Shows the entity's record in the form, once what is typed went in through the window's gate.
   void select(std::optional<std::string> id);
   std::optional<Entity> selected() const;
   std::vector<std::string> selected_ids() const;
@@ -266,6 +267,10 @@ class CatalogView : public tk::Object, public Translatable {
   void _on_tree_release(const tk::Event& event);
   void _on_tree_motion(const tk::Event& event);
   void _on_select();
+  // Selects `rows` in the roster as the screen's own change, not the user's.
+  void _put_selection(const std::vector<std::string>& rows);
+  // select() past the gate.
+  void _select_now(std::optional<std::string> id);
   std::string center_target_text(const std::vector<std::string>& ids) const;
 
   // ---- inspector and project ----
@@ -347,10 +352,23 @@ class CatalogView : public tk::Object, public Translatable {
   bool _apply(std::vector<core::project::RawEdit> edits,
               std::optional<std::pair<std::string, std::string>> renamed_room = std::nullopt,
               std::set<std::string> late = {});
-  // Commits one field of the form: the entry's text, the picked option, or `value` from a colour
-  // widget. Refused while loading or busy, without a selection or while editing is blocked.
+  // Commits one field of the form (the entry's text, the picked option, or `value` from a colour
+  // widget) with every other typed in: the one commit path of the form. Refused while loading or
+  // busy, without a selection or while editing is blocked; true when the document changed.
   bool commit(const Field& field, std::optional<std::string> value);
-  bool _commit(const Entity& entity, const Field& field, std::optional<std::string> value);
+  struct FormCommit {
+    bool applied = false;
+    std::string reason;  // why something typed was refused: "" when nothing stood in the way
+  };
+  // The form's one commit: every field typed since it was loaded, and `chosen` with `value`, judged
+  // together and written in one edit into the record the form was loaded for, or none. `bring`
+  // shows the field a refusal names (not while the field is being left).
+  FormCommit _commit_form(const Field* chosen, std::optional<std::string> value, bool bring);
+  // Shows `text` in the field as what the form holds loaded.
+  void _show_stored(const Field& field, const std::string& text);
+  // The window's gate (the screen's own commit without a window): true once nothing typed stands in
+  // the way of a command or of the form showing another record.
+  bool _pass_gate();
   // The entity the form shows and was loaded for; none while the form is hidden or it is gone.
   std::optional<Entity> form_entity() const;
   // Whether the user changed the text of a typed field (or the colour's hex field) since the form
@@ -359,7 +377,6 @@ class CatalogView : public tk::Object, public Translatable {
   // Commits what is typed in the form's text fields, as leaving them does: a question opened next
   // takes the focus from them, and its answer is then not read against a workbook that changed.
   void _show_field(const Field& field);
-  void _commit_typed();
   // The values the typed text of a field must not repeat.
   std::vector<std::string> _others(const Field& field) const;
   void _revert(const Field& field);

@@ -94,17 +94,15 @@ bool CatalogView::typed_since_load(const Field& field) const {
 }
 
 bool CatalogView::commit(const Field& field, std::optional<std::string> value) {
-  if (_loading || _busy) return false;
-  // Into the entity the form was loaded for, never another row selected since; a text left as it
-  // was loaded is no edit, even where the entity changed since.
-  const std::optional<Entity> entity = form_entity();
-  if (!entity || block_code() != ci::Block::None) return false;
-  if (typed_kind(field.kind) && !typed_since_load(field)) return false;
-  ci::ScopedFlag busy(_busy);
-  return _commit(*entity, field, std::move(value));
+  return _commit_form(&field, std::move(value), false).applied;
 }
 
-void CatalogView::_commit_typed() { commit_pending(); }
+std::string CatalogView::commit_pending() { return _commit_form(nullptr, std::nullopt, true).reason; }
+
+bool CatalogView::_pass_gate() {
+  if (TypingGate* gate = _host.gate()) return gate->pass();
+  return commit_pending().empty();
+}
 
 void CatalogView::_show_field(const Field& field) {
   // A refusal names a field the user can see: its tab of the form comes to the front, the field
@@ -118,47 +116,71 @@ void CatalogView::_show_field(const Field& field) {
   widget.focus_set();
 }
 
-std::string CatalogView::commit_pending() {
+void CatalogView::_show_stored(const Field& field, const std::string& text) {
+  _vars.at(field.column).set(text);
+  _loaded.insert_or_assign(field.column, text);
+}
+
+CatalogView::FormCommit CatalogView::_commit_form(const Field* chosen, std::optional<std::string> value, bool bring) {
   if (_loading || _busy) return {};
+  // Into the entity the form was loaded for, never another row selected since; a text left as it
+  // was loaded is no edit, even where the entity changed since. A form whose record changed while
+  // it was not shown waits for its reload: what was typed in it went in before that change.
   const std::optional<Entity> entity = form_entity();
-  if (!entity || block_code() != ci::Block::None) return {};
-  // Every field typed in is judged before any is written: a refused one leaves the entity as it was.
+  if (!entity || block_code() != ci::Block::None || _pending_reload) return {};
+  // Every field typed in, and the one chosen, is judged before any is written: a refused one leaves
+  // the entity as it was.
   std::vector<std::pair<const Field*, cc::CommitDecision>> planned;
   for (const Field& field : s_.FIELDS) {
-    if (!typed_since_load(field)) continue;
+    const bool picked = chosen != nullptr && field.column == chosen->column && !typed_kind(field.kind);
+    if (!picked && !typed_since_load(field)) continue;
     cc::CommitInput in{.sheet = s_.SHEET, .field = &field, .stored = value_of(*entity, field.column)};
     if (typed_kind(field.kind)) {
       in.problem = _live_check(field);
       in.typed = _vars.at(field.column).get();
+    } else if (picked) {
+      if (colour_kind(field.kind))
+        in.picked = value;
+      else
+        in.picked = _widgets.at(field.column).choice->value();
     } else {
       const color_picker::HexInput hex = _widgets.at(field.column).picker->read_typed();
       if (!hex.valid) {
-        _show_field(field);
-        return hex.hint;
+        if (bring) _show_field(field);
+        return {.reason = hex.hint};
       }
       in.picked = hex.color;
     }
     cc::CommitDecision decision = cc::decide_commit(in);
+    const std::string stored = ci::entry_text(in.stored);
     if (decision.kind == cc::CommitKind::Refuse) {
       if (decision.restore) {
-        const std::string stored = ci::entry_text(in.stored);
-        _vars.at(field.column).set(stored);
-        _loaded.insert_or_assign(field.column, stored);
+        // A text no cell can hold: the field shows what is stored, and why the text was not taken.
+        _show_stored(field, stored);
         _show_hint(field, in.problem);
       }
       if (in.problem) {
-        _show_field(field);
-        return t(in.problem->key, in.problem->params);
+        if (bring) _show_field(field);
+        return {.reason = t(in.problem->key, in.problem->params)};
       }
       continue;
     }
-    if (decision.kind != cc::CommitKind::NoChange) planned.emplace_back(&field, std::move(decision));
+    if (decision.kind == cc::CommitKind::NoChange) {
+      if (decision.restore) {
+        _show_stored(field, stored);
+        _live_check(field);
+      }
+      continue;
+    }
+    planned.emplace_back(&field, std::move(decision));
   }
   if (planned.empty()) return {};
   const std::string id = catalog::entity_id(*entity);
   std::optional<std::string> renamed;
+  FormCommit done;
   try {
     std::vector<pj::RawEdit> changes;
+    std::vector<std::pair<std::string, std::string>> typed;
     {
       ci::ScopedFlag busy(_busy);
       edits::ColumnPlan plan(*_project.result(), _project.aliases());
@@ -167,54 +189,28 @@ std::string CatalogView::commit_pending() {
           renamed = decision.text;
           continue;
         }
+        if (typed_kind(field->kind)) typed.emplace_back(field->column, _vars.at(field->column).get());
         std::vector<pj::RawEdit> more =
             edits::set_field(*_project.result(), s_.SHEET, id, field->column, decision.value, _project.aliases(), &plan);
         changes.insert(changes.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
       }
       // One edit: the fields typed in go in together, or none does.
-      if (!changes.empty() && !_apply(std::move(changes))) return {};
+      if (!changes.empty()) {
+        if (!_apply(std::move(changes))) return {};
+        done.applied = true;
+        // What the form remembers as loaded is what it stored, whether or not it was shown again
+        // (a screen not shown is loaded again once it shows).
+        if (_form_id == id)
+          for (const auto& [column, text] : typed)
+            if (_vars.at(column).get() == text) _loaded.insert_or_assign(column, text);
+      }
     }
-    if (renamed) rename(id, *renamed);
+    if (renamed) done.applied = rename(id, *renamed) || done.applied;
   } catch (const core::UserError& e) {
-    return t(e.message_key, e.params);
+    if (!bring) throw;
+    return {.applied = done.applied, .reason = t(e.message_key, e.params)};
   }
-  return {};
-}
-
-bool CatalogView::_commit(const Entity& entity, const Field& field, std::optional<std::string> value) {
-  cc::CommitInput in{.sheet = s_.SHEET, .field = &field, .stored = value_of(entity, field.column)};
-  if (typed_kind(field.kind)) {
-    in.problem = _live_check(field);
-    in.typed = _vars.at(field.column).get();
-  } else if (colour_kind(field.kind)) {
-    in.picked = std::move(value);
-  } else {
-    in.picked = _widgets.at(field.column).choice->value();
-  }
-  const cc::CommitDecision decision = cc::decide_commit(in);
-  const std::string id = catalog::entity_id(entity);
-  switch (decision.kind) {
-    case cc::CommitKind::Refuse:
-      if (decision.restore) {
-        // A text no cell can hold: the field shows what is stored, and why the text was not taken.
-        const std::string stored = ci::entry_text(in.stored);
-        _vars.at(field.column).set(stored);
-        _loaded.insert_or_assign(field.column, stored);
-        _show_hint(field, in.problem);
-      }
-      return false;
-    case cc::CommitKind::NoChange:
-      if (decision.restore) {
-        _vars.at(field.column).set(ci::entry_text(in.stored));
-        _live_check(field);
-      }
-      return false;
-    case cc::CommitKind::Rename:
-      return rename(id, decision.text);
-    case cc::CommitKind::Set:
-      break;
-  }
-  return _apply(edits::set_field(*_project.result(), s_.SHEET, id, field.column, decision.value, _project.aliases()));
+  return done;
 }
 
 std::vector<std::string> CatalogView::_others(const Field& field) const {
@@ -302,9 +298,7 @@ const tk::Widget& CatalogView::field_problem_label(const std::string& column) co
 void CatalogView::_revert(const Field& field) {
   const std::optional<Entity> entity = form_entity();
   if (!entity || !typed_kind(field.kind)) return;
-  const std::string stored = ci::entry_text(value_of(*entity, field.column));
-  _vars.at(field.column).set(stored);
-  _loaded.insert_or_assign(field.column, stored);
+  _show_stored(field, ci::entry_text(value_of(*entity, field.column)));
   _live_check(field);
 }
 
@@ -325,7 +319,8 @@ std::string CatalogView::id_problem(const std::string& text) {
 bool CatalogView::change_id() {
   const std::optional<Entity> entity = selected();
   if (!entity || block_code() != ci::Block::None) return false;
-  _commit_typed();
+  // What is typed goes in first: the question takes the focus from the field.
+  if (!_pass_gate()) return false;
   const std::optional<std::string> answer = rename_id::ask(
       frame_.toplevel(), catalog::entity_id(*entity), [this](const std::string& id) { return id_problem(id); });
   if (!answer || answer->empty()) return false;

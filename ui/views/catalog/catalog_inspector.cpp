@@ -391,9 +391,9 @@ void CatalogView::_load_field(const Field& field, const Entity& entity, const ci
   const FieldInput& input = _widgets.at(field.column);
   const core::FieldValue value = value_of(entity, field.column);
   if (is_text_kind(field.kind)) {
-    const std::string text = ci::entry_text(value);
-    _vars.at(field.column).set(text);
-    _loaded.insert_or_assign(field.column, text);
+    _show_stored(field, ci::entry_text(value));
+    // Nothing selected of the record shown before: a middle click elsewhere would paste it.
+    input.widget.call("selection", {"clear"});
     input.widget.set_state(look.entry_state);
   } else if (is_color_kind(field.kind)) {
     const std::optional<std::string> color = ci::choice_value(value);

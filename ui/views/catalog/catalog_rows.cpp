@@ -47,6 +47,8 @@ std::string workbook_title(const core::excel_io::LoadResult& result, std::string
 
 bool CatalogView::add() {
   if (block_code() != ci::Block::None) return false;
+  // What is typed goes into its record first: the new record then takes the form.
+  if (!_pass_gate()) return false;
   const std::optional<core::OrderedMap<std::string, std::string>> fields = new_fields();
   if (!fields) return false;
   const core::OrderedMap<std::string, core::FieldValue> row = cr::new_row(s_.SHEET, new_id(), *fields);
@@ -67,6 +69,9 @@ bool CatalogView::add() {
     reload();
     return false;
   }
+  // The added record alone is selected, whatever rows were before, and its form shows.
+  if (selected_id && tree_.exists_item(*selected_id) && tree_.selection() != std::vector<std::string>{*selected_id})
+    _select_now(selected_id);
   added();
   const auto name = _widgets.find("name");
   if (name == _widgets.end()) return true;
@@ -189,7 +194,7 @@ bool CatalogView::delete_entity() {
   }
   // What is typed in the form goes in first: the question takes the focus from the field, and a
   // commit while it is open would change the workbook under the answer.
-  _commit_typed();
+  if (!_pass_gate()) return false;
   const std::optional<Entity> entity = selected();
   if (!entity) {
     _delete_refused(refused_title, t("catalog.delete.none_selected"));

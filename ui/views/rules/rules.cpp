@@ -300,16 +300,23 @@ bool RulesView::handle_key(const std::string& key) {
 
 // ---- limits --------------------------------------------------------------------------------------
 
-bool RulesView::commit_limit(const std::string& key) {
-  if (model_.loading) return false;
-  const auto result = model_.commit_limit(key, limit_vars.at(key).get());
-  if (!frame_.exists()) return result.changed;
+bool RulesView::commit_limit(const std::string& key) { return limit_commit(key).changed; }
+
+rules_logic::RulesModel::LimitCommit RulesView::limit_commit(const std::string& key) {
+  const auto var = limit_vars.find(key);
+  if (model_.loading || !frame_.exists() || var == limit_vars.end()) return {};
+  const std::string text = var->second.get();
+  const auto result = model_.commit_limit(key, text);
+  if (!frame_.exists()) return result;
   if (result.reset_text) {
     limit_vars.at(key).set(*result.reset_text);
     limit_loaded[key] = *result.reset_text;
+  } else if (result.problem.empty() && limit_vars.at(key).get() == text) {
+    // What the box remembers as loaded is what it stored, shown again or not.
+    limit_loaded[key] = text;
   }
   show_limit_problem(key, result.problem);
-  return result.changed;
+  return result;
 }
 
 std::string RulesView::commit_pending() {
@@ -323,13 +330,7 @@ std::string RulesView::commit_pending() {
     // Only a text typed since the limits were shown: a screen not refreshed yet holds older values.
     if (const auto loaded = limit_loaded.find(key); loaded != limit_loaded.end() && loaded->second == var->second.get())
       continue;
-    const auto result = model_.commit_limit(key, var->second.get());
-    if (!frame_.exists()) break;
-    if (result.reset_text) {
-      limit_vars.at(key).set(*result.reset_text);
-      limit_loaded[key] = *result.reset_text;
-    }
-    if (!result.problem.empty()) show_limit_problem(key, result.problem);
+    const auto result = limit_commit(key);
     if (refused.empty()) refused = result.problem;
   }
   return refused;
