@@ -1,0 +1,447 @@
+// The window's gate for what is being typed: a value typed into a form goes into the record the
+// form was loaded for before any command changes the document and before the form shows another
+// record, whichever control asked (a Ctrl-click in the list, a swatch, a slider, a tick, a form
+// of the class panel, "Add"); a value committed and then undone is not written again by a save.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/i18n/i18n.hpp"
+#include "core/project/project.hpp"
+#include "core/samples/demos.hpp"
+#include "core/school/excel_schema.hpp"
+#include "core/school/models.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "tests/ui/kit_fixture.hpp"
+#include "tests/ui/layout_walk.hpp"
+#include "ui/controllers/file_actions.hpp"
+#include "ui/dialogs/delete_entity.hpp"
+#include "ui/shell/app.hpp"
+#include "ui/views/catalog/catalog_base.hpp"
+#include "ui/views/catalog/catalog_inspector_logic.hpp"
+#include "ui/views/catalog/catalog_subview.hpp"
+#include "ui/views/catalog/color_picker.hpp"
+#include "ui/views/class_editing/assign_list.hpp"
+#include "ui/views/class_editing/class_editing.hpp"
+#include "ui/views/class_editing/class_panel.hpp"
+#include "ui/views/rules/rules.hpp"
+#include "ui/views/rules/rules_view_of.hpp"
+#include "ui/views/setup/setup.hpp"
+#include "ui/widgets/message.hpp"
+#include "ui/widgets/segmented.hpp"
+
+namespace typing_gate_test {
+
+namespace tk = ui::tk;
+namespace fs = std::filesystem;
+namespace pj = core::project;
+using ui::app::App;
+using ui::views::CatalogView;
+
+class TypingGateWindow : public gui_test::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    gui_test::ensure_look(in());
+    core::i18n::reset_for_tests();
+    core::i18n::set_language("en");
+    ui::widgets::message::responder = [this](const std::string& title, const std::string&,
+                                             const std::vector<std::string>&) -> std::optional<std::string> {
+      questions.push_back(title);
+      return answer;
+    };
+    window = tk::Toplevel::create(in().root());
+    window.set_geometry("1280x680+0+0");
+    path = core::demos::write("basic", "en", dir.path() / "basic.pelantro.xlsx");
+    app = std::make_unique<App>(window);
+    ASSERT_TRUE(app->files->open_path(path, false));
+    window.focus_force();
+    in().update();
+  }
+  void TearDown() override {
+    app.reset();
+    if (window.exists()) window.destroy();
+    ui::widgets::message::responder = nullptr;
+    GuiTest::TearDown();
+    core::i18n::reset_for_tests();
+  }
+
+  ui::views::SchoolSetupView& setup() { return *dynamic_cast<ui::views::SchoolSetupView*>(app->view("school_setup")); }
+  std::shared_ptr<CatalogView> show_list(const std::string& subtab) {
+    app->select_tab("school_setup");
+    setup().select_subtab(subtab);
+    in().update();
+    auto* sub = dynamic_cast<ui::views::CatalogSubview*>(setup().subview(subtab));
+    return sub ? sub->screen() : nullptr;
+  }
+  // Rows selected as the list's own bindings leave them on a Ctrl- or Shift-click: the focus stays
+  // where it was.
+  void click_rows(CatalogView& screen, const std::vector<std::string>& rows) {
+    screen.tree().selection_set(rows);
+    screen.tree().event_generate("<<TreeviewSelect>>");
+    in().update();
+  }
+  // Types `text` over a field of the form as the keyboard does, the field keeping the focus.
+  void type(CatalogView& screen, const std::string& column, const std::string& text) {
+    const tk::Widget& entry = screen.field_input(column).widget;
+    entry.focus_force();
+    in().update();
+    entry.call("delete", {0, "end"});
+    entry.call("insert", {0, text});
+    in().update();
+  }
+  // The text a form shows for a record's column, as `data` holds it; none when it has no such record.
+  static std::optional<std::string> text_of(const core::SchoolData& data, const std::string& sheet,
+                                            const std::string& id, const std::string& column) {
+    const core::excel_schema::ColumnSpec& spec = core::excel_schema::sheet(sheet).column(column);
+    return core::with_table(data, sheet, [&](const auto& records) -> std::optional<std::string> {
+      if constexpr (requires { records.front()->id; }) {
+        for (const auto& record : records)
+          if (record->id == id) return ui::views::catalog_inspector::entry_text(core::excel_io::entity_value(*record, spec));
+      }
+      return std::nullopt;
+    });
+  }
+  // As the document holds it, and as the file on disk does.
+  std::string held(const std::string& sheet, const std::string& id, const std::string& column) {
+    const std::optional<std::string> text = text_of(*app->project.data(), sheet, id, column);
+    EXPECT_TRUE(text) << "no " << id << " in " << sheet;
+    return text.value_or("");
+  }
+  std::string saved(const std::string& sheet, const std::string& id, const std::string& column) {
+    pj::Project read;
+    read.open(path);
+    const std::optional<std::string> text = text_of(*read.data(), sheet, id, column);
+    EXPECT_TRUE(text) << "no " << id << " in the saved " << sheet;
+    return text.value_or("");
+  }
+
+  tk::Toplevel window;
+  test_support::TempDir dir;
+  fs::path path;
+  std::unique_ptr<App> app;
+  std::vector<std::string> questions;
+  std::string answer = "go";
+};
+
+// A value typed, left by a click on another sub-tab (it goes in), then undone there: the screen
+// left does not write it again at the save, and the close then asks nothing.
+TEST_F(TypingGateWindow, AValueCommittedThenUndoneIsNotWrittenAgainByASave) {
+  struct Case {
+    std::string subtab, sheet, column, typed;
+  };
+  for (const Case& c : {Case{"teachers", "teachers", "name", "Zed Ashcombe"},
+                        Case{"teachers", "teachers", "contract_hours", ""},
+                        Case{"subjects", "subjects", "name", "Zed Studies"},
+                        Case{"grades_classes", "sections", "student_count", "29"}}) {
+    SCOPED_TRACE(c.subtab + " " + c.column);
+    std::shared_ptr<CatalogView> screen = show_list(c.subtab);
+    ASSERT_NE(screen, nullptr);
+    const std::string first = screen->tree().children("").front();
+    click_rows(*screen, {first});
+    const std::string before = held(c.sheet, first, c.column);
+    ASSERT_NE(before, c.typed);
+    type(*screen, c.column, c.typed);
+    setup().select_subtab(c.subtab == "subjects" ? "classrooms" : "subjects");
+    ASSERT_TRUE(gui_test::pump_until([&] { return held(c.sheet, first, c.column) == c.typed; }));
+    ASSERT_TRUE(app->project.undo_data());
+    in().update();
+    ASSERT_EQ(held(c.sheet, first, c.column), before);
+    EXPECT_FALSE(app->project.dirty());
+    ASSERT_TRUE(app->files->save());
+    EXPECT_EQ(saved(c.sheet, first, c.column), before);
+    EXPECT_FALSE(app->project.dirty());
+    questions.clear();
+    EXPECT_TRUE(app->files->confirm_discard());
+    EXPECT_TRUE(questions.empty());
+    // Shown again, the form holds what the document holds.
+    setup().select_subtab(c.subtab);
+    in().update();
+    EXPECT_EQ(screen->field_var(c.column).get(), before);
+  }
+}
+
+// A Ctrl- or Shift-click leaves the focus in the field typed in: the value still goes into the
+// record the form was loaded for, before the form shows several rows, none, or another.
+TEST_F(TypingGateWindow, AClickThatSelectsOtherRowsFirstCommitsWhatWasTyped) {
+  struct Case {
+    std::string subtab, sheet, column, typed, selection;
+  };
+  for (const Case& c : {Case{"teachers", "teachers", "name", "Celia Xoak", "two"},
+                        Case{"teachers", "teachers", "name", "Celia Yoak", "none"},
+                        Case{"teachers", "teachers", "max_periods_day", "3", "other"},
+                        Case{"grades_classes", "sections", "student_count", "29", "two"},
+                        Case{"subjects", "subjects", "name", "Zed Studies", "none"}}) {
+    SCOPED_TRACE(c.subtab + " " + c.column + " " + c.selection);
+    std::shared_ptr<CatalogView> screen = show_list(c.subtab);
+    ASSERT_NE(screen, nullptr);
+    const std::vector<std::string> rows = screen->tree().children("");
+    ASSERT_GE(rows.size(), 2u);
+    click_rows(*screen, {rows[0]});
+    ASSERT_NE(held(c.sheet, rows[0], c.column), c.typed);
+    const std::string other = held(c.sheet, rows[1], c.column);
+    type(*screen, c.column, c.typed);
+    const std::vector<std::string> chosen = c.selection == "two"    ? std::vector<std::string>{rows[0], rows[1]}
+                                            : c.selection == "none" ? std::vector<std::string>{}
+                                                                    : std::vector<std::string>{rows[1]};
+    click_rows(*screen, chosen);
+    EXPECT_EQ(held(c.sheet, rows[0], c.column), c.typed);
+    EXPECT_EQ(held(c.sheet, rows[1], c.column), other) << "written into another record";
+    std::vector<std::string> selected = screen->tree().selection();
+    std::vector<std::string> wanted = chosen;
+    std::sort(selected.begin(), selected.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(selected, wanted) << "the rows the user chose stay selected";
+    ASSERT_TRUE(app->files->save());
+    EXPECT_EQ(saved(c.sheet, rows[0], c.column), c.typed);
+  }
+}
+
+// A refused value typed, then a Ctrl-click: the form keeps its record with the value and its note,
+// and nothing changes.
+TEST_F(TypingGateWindow, ARefusedValueKeepsItsRecordSelectedThroughAClickOnOthers) {
+  std::shared_ptr<CatalogView> teachers = show_list("teachers");
+  const std::vector<std::string> rows = teachers->tree().children("");
+  click_rows(*teachers, {rows[0]});
+  type(*teachers, "contract_hours", "abc");
+  const std::size_t batches = app->project.batches().size();
+  click_rows(*teachers, {rows[0], rows[1]});
+  EXPECT_EQ(app->project.batches().size(), batches);
+  EXPECT_EQ(teachers->tree().selection(), std::vector<std::string>{rows[0]});
+  EXPECT_EQ(teachers->field_var("contract_hours").get(), "abc");
+  EXPECT_FALSE(app->toast->text().empty());
+}
+
+// Controls that change the document without taking the focus from the field typed in: the value
+// typed goes in with their change.
+TEST_F(TypingGateWindow, AControlThatTakesNoFocusChangesTheDocumentAfterWhatWasTyped) {
+  // A swatch of the subject's colour.
+  std::shared_ptr<CatalogView> subjects = show_list("subjects");
+  const std::string subject = subjects->tree().children("").front();
+  click_rows(*subjects, {subject});
+  type(*subjects, "name", "Zed Studies");
+  auto picker = subjects->field_input("color_hex").picker;
+  ASSERT_NE(picker, nullptr);
+  const std::string colour = held("subjects", subject, "color_hex") == "#123456" ? "#654321" : "#123456";
+  picker->choose(colour);
+  in().update();
+  EXPECT_EQ(held("subjects", subject, "name"), "Zed Studies");
+  EXPECT_EQ(held("subjects", subject, "color_hex"), colour);
+
+  // A tick in a teacher's "Classes and subjects", and a form of the class panel.
+  std::shared_ptr<CatalogView> teachers = show_list("teachers");
+  auto editing = std::dynamic_pointer_cast<ui::views::ClassEditing>(teachers);
+  ASSERT_NE(editing, nullptr);
+  const std::string teacher = teachers->tree().children("").back();
+  click_rows(*teachers, {teacher});
+  type(*teachers, "name", "Tom Walsh T");
+  ui::views::AssignList& list = editing->panel()->list();
+  std::string off;
+  for (const std::string& key : list.model().visible())
+    if (off.empty() && list.model().state(key) == "off") off = key;
+  ASSERT_FALSE(off.empty());
+  ASSERT_TRUE(list.model().toggle(off));
+  in().update();
+  EXPECT_EQ(held("teachers", teacher, "name"), "Tom Walsh T");
+  EXPECT_EQ(list.model().state(off), "on");
+
+  std::string key;
+  for (const auto& row : editing->rows())
+    if (key.empty())
+      for (const auto& [section, items] : row.plan_classes)
+        if (items.size() == 1 && items.front().periods >= 2 && items.front().doubles == 0) key = row.key;
+  ASSERT_FALSE(key.empty());
+  ASSERT_TRUE(editing->focus_class_row(key));
+  in().update();
+  type(*teachers, "name", "Xena Quill");
+  const std::size_t batches = app->project.batches().size();
+  ui::views::ClassDetail& detail = editing->panel()->detail();
+  detail.form().button("doubles").event_generate("<Button-1>");
+  in().update();
+  EXPECT_EQ(held("teachers", teacher, "name"), "Xena Quill");
+  EXPECT_GT(app->project.batches().size(), batches + 1) << "the form was not changed";
+
+  // A weight's slider and the closed slots of the rules, a limit typed and not left.
+  app->select_tab("constraints");
+  in().update();
+  ui::views::RulesView* rules = ui::views::rules_view_of(app->view("constraints"));
+  ASSERT_NE(rules, nullptr);
+  const std::string gaps = "global_max_gaps_day";
+  const auto typed_gaps = [&](const std::string& text) {
+    const tk::Widget box = rules->limit_boxes.at(gaps);
+    box.focus_force();
+    in().update();
+    rules->limit_vars.at(gaps).set(text);
+  };
+  const std::string stored = std::to_string(app->project.rule_setting(gaps).value_or(-1));
+  typed_gaps(stored == "3" ? "2" : "3");
+  const std::string want = rules->limit_vars.at(gaps).get();
+  const std::string rule = rules->weight_scales.begin()->first;
+  const double at = std::stod(rules->weight_scales.at(rule).call("get").str());
+  rules->weight_scales.at(rule).call("set", {at > 50 ? at - 20 : at + 20});
+  ASSERT_TRUE(rules->commit_weight(rule));
+  in().update();
+  EXPECT_EQ(std::to_string(app->project.rule_setting(gaps).value_or(-1)), want);
+  EXPECT_EQ(rules->limit_vars.at(gaps).get(), want);
+}
+
+// "Add" with two rows selected: the record added is the one selected, its form has the focus, and
+// what is typed there goes into it.
+TEST_F(TypingGateWindow, ARecordAddedOverSeveralSelectedIsTheOneSelectedAndTypedInto) {
+  std::shared_ptr<CatalogView> teachers = show_list("teachers");
+  const std::vector<std::string> rows = teachers->tree().children("");
+  ASSERT_GE(rows.size(), 2u);
+  click_rows(*teachers, {rows[rows.size() - 2], rows.back()});
+  const std::size_t count = app->project.data()->teachers.size();
+  teachers->add_button().call("invoke");
+  in().update();
+  ASSERT_EQ(app->project.data()->teachers.size(), count + 1);
+  const std::string added = app->project.data()->teachers.back()->id;
+  EXPECT_EQ(teachers->tree().selection(), std::vector<std::string>{added});
+  const tk::Widget& name = teachers->field_input("name").widget;
+  ASSERT_TRUE(gui_test::pump_until([&] {
+    const auto focus = in().focus();
+    return focus && focus->path() == name.path();
+  }));
+  name.call("delete", {0, "end"});
+  name.call("insert", {0, "Zed Quill"});
+  name.event_generate("<Return>");
+  in().update();
+  EXPECT_EQ(app->project.data()->teachers.size(), count + 1);
+  EXPECT_EQ(held("teachers", added, "name"), "Zed Quill");
+}
+
+// A field loaded for another record keeps no selection of the last one's text.
+TEST_F(TypingGateWindow, AFieldLoadedForAnotherRecordKeepsNoSelection) {
+  std::shared_ptr<CatalogView> subjects = show_list("subjects");
+  subjects->add_button().call("invoke");
+  in().update();
+  const tk::Widget& name = subjects->field_input("name").widget;
+  ASSERT_TRUE(name.call("selection", {"present"}).to_bool()) << "an added record's name is selected to type over";
+  click_rows(*subjects, {subjects->tree().children("").front()});
+  EXPECT_FALSE(name.call("selection", {"present"}).to_bool());
+}
+
+// The bytes of a file.
+std::string bytes_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every button and check box of the lists' screens as the user sees them, in the order of the
+// widget tree: the controls the walk presses.
+void press_controls(const tk::Widget& w, std::vector<tk::Widget>& out) {
+  for (const tk::Widget& child : w.children()) {
+    if (!child.viewable()) continue;
+    const std::string cls = child.winfo_class();
+    if (cls == "Toplevel" || cls == "Menu") continue;
+    if ((cls == "TButton" || cls == "Button" || cls == "TCheckbutton" || cls == "Checkbutton") &&
+        !child.instate("disabled") && !gui_test::covered_by_sibling(child))
+      out.push_back(child);
+    press_controls(child, out);
+  }
+}
+
+// The walk: on every list screen, for every button and check box, a value typed (into a text
+// field, then a number field, in turn) and not left, then the control pressed (its command run, and
+// Space on it where it is a stop): the typed value went into the document, or it is still in its
+// field for the record it was typed for. A dialog a control opens is closed unanswered. Undone
+// back to the start, the save leaves the file byte for byte as it was opened.
+TEST_F(TypingGateWindow, EveryControlOfTheListsKeepsWhatWasTypedBeforeItActs) {
+  answer = "cancel";
+  ui::dialogs::delete_entity::responder = [](const std::vector<std::string>&, const ui::dialogs::delete_entity::Candidates&) {
+    return std::optional<ui::dialogs::delete_entity::Answer>();
+  };
+  // A dialog of its own that a control opens goes unanswered: closed as soon as it shows.
+  const std::string main = window.path();
+  in().bind("all", "<Map>", tk::EventHandler([this, main](const tk::Event& e) {
+              const tk::Widget w(in(), e.widget);
+              if (w.exists() && w.path() != main && w.path() != "." && w.winfo_class() != "Menu" &&
+                  w.toplevel().path() == w.path() && !in().call({"wm", "overrideredirect", w.path()}).to_bool())
+                w.destroy();
+              return tk::Flow::Continue;
+            }));
+  struct Unbind {
+    tk::Interp& interp;
+    ~Unbind() { interp.unbind("all", "<Map>"); }
+  } unbind{in()};
+  const std::string opened = bytes_of(path);
+  const std::size_t start = app->project.batches().size();
+  int round = 0;
+  int pressed = 0;
+  for (const std::string subtab : {"teachers", "subjects", "classrooms", "grades_classes"}) {
+    std::shared_ptr<CatalogView> screen = show_list(subtab);
+    ASSERT_NE(screen, nullptr);
+    const std::string sheet = screen->settings().SHEET;
+    // A field of each kind typed into: a text, a whole number.
+    std::vector<std::string> typed_columns;
+    for (const std::string_view kind : {ui::views::catalog::TEXT, ui::views::catalog::INTEGER})
+      for (const auto& field : screen->settings().FIELDS)
+        if (field.kind == kind) {
+          typed_columns.push_back(field.column);
+          break;
+        }
+    ASSERT_FALSE(typed_columns.empty()) << subtab;
+    click_rows(*screen, {screen->tree().children("").front()});
+    std::vector<tk::Widget> controls;
+    press_controls(screen->widget(), controls);
+    for (std::size_t i = 0; i < controls.size(); ++i)
+      for (const bool by_key : {false, true}) {
+        screen = show_list(subtab);
+        const std::vector<std::string> rows = screen->tree().children("");
+        ASSERT_FALSE(rows.empty()) << subtab;
+        if (screen->tree().selection() != std::vector<std::string>{rows.front()}) click_rows(*screen, {rows.front()});
+        const tk::Widget& control = controls[i];
+        if (!control.exists() || !control.viewable() || control.instate("disabled")) continue;
+        const std::string id = rows.front();
+        const std::string column = typed_columns[static_cast<std::size_t>(round) % typed_columns.size()];
+        const bool number = std::find_if(screen->settings().FIELDS.begin(), screen->settings().FIELDS.end(),
+                                         [&](const auto& f) { return f.column == column; })
+                                ->kind == ui::views::catalog::INTEGER;
+        const std::string value = number ? std::to_string(3 + round % 5) : "Walked " + std::to_string(round);
+        ++round;
+        if (held(sheet, id, column) == value) continue;
+        type(*screen, column, value);
+        bool went_in = false;
+        const pj::Unsubscribe heard = app->project.subscribe([&](const pj::Changes&) {
+          const core::SchoolData* data = app->project.data();
+          if (data == nullptr) return;
+          if (TypingGateWindow::text_of(*data, sheet, id, column) == value) went_in = true;
+        });
+        const std::string where = subtab + ": " + control.path() + (by_key ? " by Space" : " clicked") + ", " + column;
+        if (by_key) {
+          control.focus_force();
+          in().update();
+          control.event_generate("<KeyPress>", {.keysym = "space"});
+          control.event_generate("<KeyRelease>", {.keysym = "space"});
+        } else {
+          control.call("invoke");
+        }
+        ++pressed;
+        in().update();
+        heard();
+        const bool still_typed = screen->field_var(column).get() == value && screen->selected() &&
+                                 ui::views::catalog::entity_id(*screen->selected()) == id;
+        EXPECT_TRUE(went_in || still_typed) << where << ": the value typed is lost";
+        // Back to the start for the next control.
+        screen->field_input(column).widget.event_generate("<Escape>");
+        while (app->project.batches().size() > start && app->project.undo_data()) {
+        }
+        in().update();
+      }
+  }
+  EXPECT_GT(pressed, 20) << "the walk pressed the lists' controls";
+  EXPECT_FALSE(app->project.dirty());
+  ASSERT_TRUE(app->files->save());
+  EXPECT_TRUE(bytes_of(path) == opened) << "undone back to the start, the save changed the file";
+}
+
+}  // namespace typing_gate_test
