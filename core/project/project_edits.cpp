@@ -400,15 +400,21 @@ std::optional<std::int64_t> Project::rule_setting(std::string_view key) const {
 }
 
 bool Project::apply_rule_settings(const OrderedMap<std::string, std::optional<std::int64_t>>& values) {
-  if (!can_edit_data() || !gated()) return false;
-  std::vector<SettingChange> changes;
-  for (const auto& [key, value] : values) {
-    if (!is_rule_setting(key)) continue;
-    if (!value && !is_optional_setting(key))
-      throw std::invalid_argument("the rule setting " + key + " needs a value");
-    const std::optional<std::int64_t> current = rule_setting(key);
-    if (value != current) changes.emplace_back(key, current, value);
-  }
+  if (!can_edit_data()) return false;
+  const auto changes_now = [&] {
+    std::vector<SettingChange> changes;
+    for (const auto& [key, value] : values) {
+      if (!is_rule_setting(key)) continue;
+      if (!value && !is_optional_setting(key))
+        throw std::invalid_argument("the rule setting " + key + " needs a value");
+      const std::optional<std::int64_t> current = rule_setting(key);
+      if (value != current) changes.emplace_back(key, current, value);
+    }
+    return changes;
+  };
+  // Only a change passes the gate; what it commits may change the settings, which are read again.
+  if (changes_now().empty() || !gated()) return false;
+  std::vector<SettingChange> changes = changes_now();
   if (changes.empty()) return false;
   set_rule_settings(changes, true);
   step_onto(data_steps_);

@@ -418,8 +418,11 @@ bool RulesModel::notified(const pj::Changes& changes) {
 
 bool RulesModel::apply_settings(const core::OrderedMap<std::string, std::optional<std::int64_t>>& values) {
   if (loading || busy || !blocked_reason().empty()) return false;
-  // A limit typed and not left (or a field on another screen) goes in before the change asked for.
-  if (!host_.pass_gate() || loading || busy) return false;
+  // A limit typed and not left (or a field on another screen) goes in before the change asked for;
+  // a value that changes nothing asks nothing of the gate.
+  bool changes = false;
+  for (const auto& [key, value] : values) changes = changes || project_.rule_setting(key) != value;
+  if (!changes || !host_.pass_gate() || loading || busy) return false;
   bool changed = false;
   {
     const core::ScopedFlag guard(busy);
@@ -463,10 +466,11 @@ bool RulesModel::restore_defaults() { return apply_settings(restore_defaults_val
 RulesModel::BlocksOutcome RulesModel::set_blocks(const Blocked& blocked,
                                                  const std::function<bool(std::int64_t count)>& confirm) {
   if (loading || busy || !blocked_reason().empty()) return BlocksOutcome::REFUSED;
-  if (!host_.pass_gate() || loading || busy) return BlocksOutcome::REFUSED;
   const std::optional<core::Level> level = scope_level(scope);
   // Writing the stored set again would record an empty step and mark the project unsaved.
   if (same_blocks(blocked, core::school_blocks::own(*project_.data(), level))) return BlocksOutcome::UNCHANGED;
+  // What is typed goes in first, before the question counts what the change takes off.
+  if (!host_.pass_gate() || loading || busy) return BlocksOutcome::REFUSED;
   const std::int64_t count = displaced_by(project_, level, blocked);
   if (count != 0 && !confirm(count)) return BlocksOutcome::CANCELLED;
   // The question may have run a nested event loop: look again.
