@@ -330,6 +330,30 @@ TEST_F(TypingGateWindow, AFieldLoadedForAnotherRecordKeepsNoSelection) {
   EXPECT_FALSE(name.call("selection", {"present"}).to_bool());
 }
 
+// In Spanish, the window worded anew: a Ctrl-click on another teacher and "Add" over two rows keep
+// what was typed, as in English.
+TEST_F(TypingGateWindow, InSpanishAClickOnOtherRowsAndAddKeepWhatWasTyped) {
+  core::i18n::set_language("es");
+  in().update();
+  std::shared_ptr<CatalogView> teachers = show_list("teachers");
+  const std::vector<std::string> rows = teachers->tree().children("");
+  click_rows(*teachers, {rows[2]});
+  type(*teachers, "name", "Celia Xoak");
+  click_rows(*teachers, {rows[2], rows[3]});
+  EXPECT_EQ(held("teachers", rows[2], "name"), "Celia Xoak");
+  teachers->add_button().call("invoke");
+  in().update();
+  const std::string added = app->project.data()->teachers.back()->id;
+  EXPECT_EQ(teachers->tree().selection(), std::vector<std::string>{added});
+  type(*teachers, "name", "Zed Quill");
+  teachers->field_input("name").widget.event_generate("<Return>");
+  in().update();
+  EXPECT_EQ(held("teachers", added, "name"), "Zed Quill");
+  ASSERT_TRUE(app->files->save());
+  EXPECT_EQ(saved("teachers", rows[2], "name"), "Celia Xoak");
+  EXPECT_EQ(saved("teachers", added, "name"), "Zed Quill");
+}
+
 // The bytes of a file.
 std::string bytes_of(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
