@@ -34,6 +34,7 @@
 #include "ui/views/rules/rules.hpp"
 #include "ui/views/rules/rules_view_of.hpp"
 #include "ui/views/setup/setup.hpp"
+#include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/segmented.hpp"
 
@@ -291,6 +292,15 @@ TEST_F(TypingGateWindow, AControlThatTakesNoFocusChangesTheDocumentAfterWhatWasT
   in().update();
   EXPECT_EQ(std::to_string(app->project.rule_setting(gaps).value_or(-1)), want);
   EXPECT_EQ(rules->limit_vars.at(gaps).get(), want);
+  // A slot closed on the week, the limit typed again.
+  typed_gaps(want == "3" ? "2" : "3");
+  const std::string again = rules->limit_vars.at(gaps).get();
+  ui::widgets::availability_grid::SlotTexts closed = rules->grid_widget->model().blocked();
+  closed.insert_or_assign({"fri", "P4"}, "");
+  ASSERT_TRUE(rules->set_blocks(closed));
+  in().update();
+  EXPECT_EQ(std::to_string(app->project.rule_setting(gaps).value_or(-1)), again);
+  EXPECT_EQ(rules->limit_vars.at(gaps).get(), again);
 }
 
 // "Add" with two rows selected: the record added is the one selected, its form has the focus, and
