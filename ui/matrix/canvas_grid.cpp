@@ -279,6 +279,7 @@ matrix::subject_badge::BadgePainter::Badge painted(const vm::BadgeSpec& spec) {
   }
   badge.pinned = spec.pinned;
   badge.beside = spec.beside;
+  badge.near = spec.near;
   return badge;
 }
 

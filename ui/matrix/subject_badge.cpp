@@ -52,24 +52,28 @@ const tk::Photo& BadgePainter::image(const Key& key, F factory) {
 }
 
 std::string BadgePainter::fit(const std::string& text, const std::string& shorter, int room, std::string_view role,
-                              bool keep_end, const std::vector<std::string>& beside) {
+                              bool keep_end, const std::vector<std::string>& beside,
+                              const std::vector<std::string>& near) {
   const tk::Font font = theme::font(role);
   return subject_badge::fit(
       text, shorter, room, [&font](std::string_view s) { return font.measure(s); },
-      [] { return core::i18n::t("format.ellipsis"); }, keep_end, beside);
+      [] { return core::i18n::t("format.ellipsis"); }, keep_end, beside, near);
 }
 
 const std::string& BadgePainter::fitted(const std::string& text, const std::string& shorter, int room,
-                                        std::string_view role, bool keep_end, const std::vector<std::string>& beside) {
+                                        std::string_view role, bool keep_end, const std::vector<std::string>& beside,
+                                        const std::vector<std::string>& near) {
   std::string kind(role);
   if (keep_end) {
     kind += "|apart";
-    // The texts beside, each closed by a unit separator, which no name holds.
+    // The texts beside, each closed by a unit separator, then the nearest by a record separator,
+    // which no name holds.
     for (const std::string& other : beside) kind += "\x1f" + other;
+    for (const std::string& other : near) kind += "\x1e" + other;
   }
   const auto key = std::make_tuple(std::move(kind), text, shorter, room);
   auto it = fitted_.find(key);
-  if (it == fitted_.end()) it = fitted_.emplace(key, fit(text, shorter, room, role, keep_end, beside)).first;
+  if (it == fitted_.end()) it = fitted_.emplace(key, fit(text, shorter, room, role, keep_end, beside, near)).first;
   return it->second;
 }
 

@@ -38,6 +38,9 @@ class BadgePainter {
     std::vector<tk::Tag> overlay_tags{};
     // The second lines of the chips shown beside this one, which its own, cut, reads apart from.
     std::vector<std::string> beside{};
+    // Of those, the second lines of the chips drawn right beside it (its entity's day), which its
+    // own reads apart from where no cut tells it from all of `beside`.
+    std::vector<std::string> near{};
   };
 
   // The chip's image, its two texts and, when pinned, the lock reaching past its top-right corner,
@@ -53,7 +56,7 @@ class BadgePainter {
   // `keep_end`: cut as a class's name is (subject_badge::fit).
   static std::string fit(const std::string& text, const std::string& shorter, int room,
                          std::string_view role = "badge_small", bool keep_end = false,
-                         const std::vector<std::string>& beside = {});
+                         const std::vector<std::string>& beside = {}, const std::vector<std::string>& near = {});
 
   // A new drawing of the whole canvas starts: forgets the text colours worked out for the last one.
   void begin_draw() { text_colors_.clear(); }
@@ -93,14 +96,15 @@ class BadgePainter {
   void load_fonts();
   // `fit`, remembered for the painter's life.
   const std::string& fitted(const std::string& text, const std::string& shorter, int room, std::string_view role,
-                            bool keep_end = false, const std::vector<std::string>& beside = {});
+                            bool keep_end = false, const std::vector<std::string>& beside = {},
+                            const std::vector<std::string>& near = {});
   // A line's height and a text's width in the chip font of `role`, remembered for the painter's life.
   int line_height(std::string_view role);
   int width(const std::string& text, std::string_view role);
   // The second line: a class's name or code, or a teacher's code, cut so that it reads apart from
   // those of the chips beside it.
   const std::string& second_line(const Badge& badge, int room) {
-    return fitted(badge.secondary, badge.secondary_short, room, "badge_small", true, badge.beside);
+    return fitted(badge.secondary, badge.secondary_short, room, "badge_small", true, badge.beside, badge.near);
   }
 
   tk::Canvas canvas_;

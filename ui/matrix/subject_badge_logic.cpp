@@ -131,16 +131,17 @@ Rgba render_lock(int size, std::string_view color, std::string_view plate) {
 }
 
 std::string fit(std::string_view text, std::string_view shorter, int room, const Measure& measure,
-                const std::function<std::string()>& ellipsis, bool apart, const std::vector<std::string>& beside) {
+                const std::function<std::string()>& ellipsis, bool apart, const std::vector<std::string>& beside,
+                const std::vector<std::string>& near) {
   for (std::string_view candidate : {text, shorter})
     if (!candidate.empty() && widgets::fits_whole(candidate, measure, room))
       return std::string(candidate);
   const std::u32string whole = core::text::decode(shorter.empty() ? text : shorter);
   const std::string dots = ellipsis();
   if (apart) {
-    // A cut that would read as a name beside it shows nothing: the chip's tip names the class.
-    const std::string kept = widgets::cut_apart(shorter.empty() ? text : shorter, beside, measure, room, dots);
-    if (!kept.empty() || beside.size() > 1) return kept;
+    // A cut that would read as a name beside it shows the mark instead: the chip's tip names the class.
+    if (beside.size() > 1 || near.size() > 1)
+      return widgets::cut_apart_or_mark(shorter.empty() ? text : shorter, beside, near, measure, room, dots, dots);
   }
   const widgets::Cut cut = widgets::cut_right(shorter.empty() ? text : shorter, measure, room, dots);
   if (cut.kept > 0) return cut.head + dots;

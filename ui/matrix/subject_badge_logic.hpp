@@ -43,10 +43,12 @@ using Measure = std::function<int(std::string_view)>;
 // character alone; empty when not even that fits. The ellipsis is asked for only when it is needed.
 // `apart`: the cut keeps what tells the text apart from the texts shown beside it (`beside`), its
 // beginning first, as widgets::cut_apart cuts ("CL…" of "CL4.A" beside "PC4.A"), for a name of a
-// class or a teacher's code; nothing where no cut that fits tells it from a text beside it.
+// class or a teacher's code; where no cut that fits tells it from every text of `beside`, one that
+// tells it from the texts of `near` (the chips right beside it); where none does, the ellipsis
+// alone, which sends the reader to the chip's tip (widgets::cut_apart_or_mark).
 std::string fit(std::string_view text, std::string_view shorter, int room, const Measure& measure,
                 const std::function<std::string()>& ellipsis, bool apart = false,
-                const std::vector<std::string>& beside = {});
+                const std::vector<std::string>& beside = {}, const std::vector<std::string>& near = {});
 
 // A split half's code without the group tag the grid puts behind it ("Ing(A)" → "Ing"); a text
 // without a tag as it is.

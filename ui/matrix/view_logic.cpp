@@ -475,22 +475,31 @@ GridModel build_model(const core::SchoolData& data, const std::vector<Ref<core::
   for (auto& offer : offers)
     if (offer.row) model.badges.insert_or_assign(Cell{*offer.row, offer.day, offer.period_id}, std::move(offer.badge));
 
-  // Each chip's second line reads apart from those of the other chips of its entity's row.
+  // Each chip's second line reads apart from those of the other chips of its entity's row, else
+  // from those of its entity's chips of the same day, drawn right beside it.
   std::map<std::string, std::vector<std::string>> row_names;
+  std::map<std::pair<std::string, std::string>, std::vector<std::string>> day_names;
   for (const auto& [cell, badge] : model.badges) {
     if (cell.row < 0 || static_cast<std::size_t>(cell.row) >= model.rows.size()) continue;
-    row_names[model.rows[static_cast<std::size_t>(cell.row)].key].push_back(
-        badge.secondary_short.empty() ? badge.secondary : badge.secondary_short);
+    const std::string& key = model.rows[static_cast<std::size_t>(cell.row)].key;
+    const std::string& name = badge.secondary_short.empty() ? badge.secondary : badge.secondary_short;
+    row_names[key].push_back(name);
+    day_names[{key, cell.day}].push_back(name);
   }
-  for (auto& [key, names] : row_names) {
+  const auto distinct = [](std::vector<std::string>& names) {
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
+  };
+  for (auto& [key, names] : row_names) distinct(names);
+  for (auto& [key, names] : day_names) distinct(names);
+  for (auto& [cell, badge] : model.badges) {
+    if (cell.row < 0 || static_cast<std::size_t>(cell.row) >= model.rows.size()) continue;
+    const std::string& key = model.rows[static_cast<std::size_t>(cell.row)].key;
+    if (const auto names = row_names.find(key); names != row_names.end() && names->second.size() > 1)
+      badge.beside = names->second;
+    if (const auto names = day_names.find({key, cell.day}); names != day_names.end() && names->second.size() > 1)
+      badge.near = names->second;
   }
-  for (auto& [cell, badge] : model.badges)
-    if (cell.row >= 0 && static_cast<std::size_t>(cell.row) < model.rows.size())
-      if (const auto names = row_names.find(model.rows[static_cast<std::size_t>(cell.row)].key);
-          names != row_names.end() && names->second.size() > 1)
-        badge.beside = names->second;
 
   // Gap markers.
   if (by_teacher) {

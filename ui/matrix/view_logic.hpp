@@ -75,6 +75,9 @@ struct BadgeSpec {
   // The second lines of the other chips of the entity's row (their short forms where they have
   // one), which this chip's second line, cut, still reads apart from.
   std::vector<std::string> beside{};
+  // Of those, the ones of the entity's chips on the same day, drawn right beside this one, which
+  // its second line reads apart from where no cut tells it from all of `beside`.
+  std::vector<std::string> near{};
   bool operator==(const BadgeSpec&) const = default;
 };
 

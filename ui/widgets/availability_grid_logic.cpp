@@ -382,9 +382,11 @@ std::string GridModel::cut(std::string_view text, const std::function<int(std::s
 }
 
 std::string GridModel::cut_name(std::string_view text, const std::vector<std::string>& together,
+                                const std::vector<std::string>& near,
                                 const std::function<int(std::string_view)>& measure, int room) {
   if (fits_whole(text, measure, room)) return std::string(text);
-  return cut_apart(text, together, measure, room, t("format.ellipsis"));
+  const std::string dots = t("format.ellipsis");
+  return cut_apart_or_mark(text, together, near, measure, room, dots, dots);
 }
 
 std::string GridModel::two_lines(std::string_view text, const std::function<int(std::string_view)>& measure,
@@ -789,10 +791,11 @@ std::vector<Item> GridModel::draw_items(bool focused) const {
   return out;
 }
 
-std::vector<std::string> GridModel::names_beside(const Piece& piece) const {
+std::vector<std::string> GridModel::names_beside(const Piece& piece, bool same_day) const {
   std::vector<std::string> names;
   for (const Piece& other : pieces_) {
     if (!other.shown() || other.end <= piece.first || other.first >= piece.end) continue;
+    if (same_day && other.day != piece.day) continue;
     const GridCell* cell = cells_.find(other.start);
     if (!cell || other.part < 0 || static_cast<std::size_t>(other.part) >= cell->parts.size()) continue;
     const CellPart& part = cell->parts[static_cast<std::size_t>(other.part)];
@@ -855,12 +858,13 @@ void GridModel::lesson_items(std::vector<Item>& out, const Geometry& g, const Sl
     const double cy = (b.y0 + b.y1) / 2;
     if (two_lines && !part.secondary.empty()) {
       const std::vector<std::string> names = names_beside(*piece);
+      const std::vector<std::string> near = names_beside(*piece, true);
       out.push_back(text_item(cx, cy - fonts_.linespace(SMALL_BOLD) / 2.0, cut(part.text, bold, room), SMALL_BOLD, ink,
                               "lesson_text"));
       // The second line whole, else its short form whole, else that cut.
       const std::string second = part.secondary_short.empty() || fits_whole(part.secondary, small, room)
-                                     ? cut_name(part.secondary, names, small, room)
-                                     : cut_name(part.secondary_short, names, small, room);
+                                     ? cut_name(part.secondary, names, near, small, room)
+                                     : cut_name(part.secondary_short, names, near, small, room);
       out.push_back(text_item(cx, cy + fonts_.linespace(SMALL) / 2.0, second, SMALL, ink,
                               "lesson_text"));
     } else {

@@ -234,8 +234,11 @@ class GridModel {
   static std::string cut(std::string_view text, const std::function<int(std::string_view)>& measure, int room);
   // A name (a class's, a teacher's) cut to `room` pixels so that it reads apart from the other
   // names shown in its rows (`together`), its beginning kept first (cut_apart: "5.º B…" beside
-  // "5.º P…"); empty when not even a letter fits.
+  // "5.º P…"), else from those of its own day beside it (`near`); where neither cut tells it apart,
+  // or not a letter fits, the ellipsis alone, which sends the reader to the cell's tip
+  // (cut_apart_or_mark); empty when not even that fits.
   static std::string cut_name(std::string_view text, const std::vector<std::string>& together,
+                              const std::vector<std::string>& near,
                               const std::function<int(std::string_view)>& measure, int room);
   // The text whole when it fits `room`, else on two lines broken at a space (the second cut to
   // `room` if need be); cut on one line when its first word alone is too wide.
@@ -300,7 +303,8 @@ class GridModel {
   void report_change();
   // The second lines, as they are cut (their short forms where they have one), of the lessons
   // shown in the rows `piece` covers, on any day: the names its own cut reads apart from.
-  std::vector<std::string> names_beside(const Piece& piece) const;
+  // `same_day`: only those of its own day, drawn right beside it.
+  std::vector<std::string> names_beside(const Piece& piece, bool same_day = false) const;
   // The room a lesson's one-line text has in its box.
   int text_room(const Box& b, bool dimmed) const;
   // Whether some one-line lesson text with a short form does not fit whole: the grid then shows

@@ -442,6 +442,14 @@ std::string cut_apart(std::string_view text, const std::vector<std::string>& tog
   return {};
 }
 
+std::string cut_apart_or_mark(std::string_view text, const std::vector<std::string>& together,
+                              const std::vector<std::string>& near, const Measure& measure, int width,
+                              std::string_view ellipsis, std::string_view mark) {
+  if (std::string kept = cut_apart(text, together, measure, width, ellipsis); !kept.empty()) return kept;
+  if (std::string kept = cut_apart(text, near, measure, width, ellipsis); !kept.empty()) return kept;
+  return measure(mark) <= width ? std::string(mark) : std::string();
+}
+
 std::vector<std::string> cut_apart(const std::vector<std::string>& texts, const std::vector<int>& widths,
                                    const Measure& measure, std::string_view ellipsis) {
   std::vector<std::string> out;

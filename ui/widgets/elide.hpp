@@ -74,6 +74,15 @@ std::vector<std::string> graphemes(std::string_view text);
 std::string cut_apart(std::string_view text, const std::vector<std::string>& together, const Measure& measure,
                       int width, std::string_view ellipsis);
 
+// A name shown among others in a place that must never show a blank line or read as another's
+// name: cut_apart among `together` (every name of the place); where no cut that fits tells it apart
+// from all of them, cut_apart among `near` (the few names drawn right beside it); where neither
+// does, or where not even a character and the ellipsis fit, `mark` alone, which sends the reader to
+// the place's tip. Empty only where not even the mark fits.
+std::string cut_apart_or_mark(std::string_view text, const std::vector<std::string>& together,
+                              const std::vector<std::string>& near, const Measure& measure, int width,
+                              std::string_view ellipsis, std::string_view mark);
+
 // Each of `texts` cut to its own width (`widths`, one each) by cut_apart among all of them.
 std::vector<std::string> cut_apart(const std::vector<std::string>& texts, const std::vector<int>& widths,
                                    const Measure& measure, std::string_view ellipsis);

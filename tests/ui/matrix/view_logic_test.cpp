@@ -418,10 +418,13 @@ TEST(MatrixViewModels, ClassroomViewOfTheSmallSchool) {
   EXPECT_TRUE(m.badges.find(cell(0, "mon", "P1"))->groups.empty());
   // What a chip's second line, cut, reads apart from: the classes of every lane of its room's row;
   // a row of one class has nothing beside it.
+  // Those of the same day, drawn beside it, the same here.
   for (const Cell& c : {cell(1, "mon", "P2"), cell(2, "mon", "P2"), cell(3, "mon", "P2")}) {
     EXPECT_EQ(m.badges.find(c)->beside, (std::vector<std::string>{"S1", "S2"})) << c.row;
+    EXPECT_EQ(m.badges.find(c)->near, (std::vector<std::string>{"S1", "S2"})) << c.row;
   }
   EXPECT_TRUE(m.badges.find(cell(0, "mon", "P1"))->beside.empty());
+  EXPECT_TRUE(m.badges.find(cell(0, "mon", "P1"))->near.empty());
 }
 
 TEST(MatrixViewModels, ChipsOfOneStartCellAndSplitGroups) {

@@ -956,6 +956,16 @@ TEST_F(AvailabilityGridModel, ClassNamesCutReadApart) {
       // Too narrow for the names: their codes, whole or cut apart.
       {{{"11th Sci. A", "11th Acc. A"}}, 104, {"CL5\u2026", "PC5\u2026"}, {"CL5.A", "PC5.A"}},
       {{{"8th Grade A"}, {"8th Grade B"}}, 62, {"8.A", "8.B"}, {"8.A", "8.B"}},
+      // No cut keeps the lessons side by side apart from the classes of the other days in their
+      // rows: apart from each other, then; where not even that fits, the mark the tip answers.
+      {{{"11th Sci. A", "11th Acc. A"}, {"11th Sci. B"}, {"10th Sci. A"}},
+       74,
+       {"CL\u2026", "PC\u2026", "CL5.B", "CL4.A"},
+       {"CL5.A", "PC5.A", "CL5.B", "CL4.A"}},
+      {{{"11th Sci. A", "11th Acc. A", "11th Sci. B"}, {"11th Acc. B"}},
+       84,
+       {"\u2026", "P\u2026", "\u2026B", "PC5.B"},
+       {"CL5.A", "PC5.A", "CL5.B", "PC5.B"}},
   };
   for (const auto& c : cases) {
     Recorder r;

@@ -440,4 +440,67 @@ TEST(ElideApart, DifferentNamesNeverReadAlikeWhereACutCanTellThemApart) {
   }
 }
 
+// Where no cut that fits tells a name apart from every name of its place, it reads apart from
+// the names right beside it; where not even that fits, or no character does, the mark alone: a
+// blank line never stands for a name.
+TEST(ElideApart, ANameNoCutKeepsApartFromAllReadsApartFromItsNeighboursElseShowsTheMark) {
+  const std::vector<std::string> row{"CL4.A", "CL4.B", "CL5.A", "PC4.A"};
+  const struct {
+    std::string text;
+    std::vector<std::string> near;
+    int width;
+    std::string shown;
+  } cases[] = {
+      // Apart from the whole row where a cut does it.
+      {"CL4.B", {"CL4.A", "CL4.B"}, 40, "CL\u2026B"},
+      {"PC4.A", {"CL4.A", "PC4.A"}, 20, "P\u2026"},
+      // The row's names are too alike for the room; those beside it are not.
+      {"CL4.A", {"CL4.A", "CL4.B"}, 30, "C\u2026A"},
+      {"CL4.A", {"CL4.A", "CL4.B"}, 20, "\u2026A"},
+      {"CL4.A", {"CL4.A", "PC4.A"}, 30, "CL\u2026"},
+      // Not even the neighbours read apart in the room, or not a character fits: the mark.
+      {"CL4.A", {"CL4.A", "CL4.B", "CL5.A"}, 30, "\u2026"},
+      // Nothing beside it: its beginning.
+      {"CL4.A", {}, 30, "CL\u2026"},
+      {"CL4.A", {"CL4.A", "PC4.A"}, 10, "\u2026"},
+      // No room even for the mark.
+      {"CL4.A", {"CL4.A", "PC4.A"}, 9, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cut_apart_or_mark(c.text, row, c.near, ten_per_grapheme, c.width, "\u2026", "\u2026"), c.shown)
+        << c.text << " at " << c.width;
+  }
+}
+
+// Over random names and widths where the mark fits: each name shows something, and two different
+// names shown right beside each other never read alike unless both show the mark.
+TEST(ElideApart, NeighboursNeverReadAlikeNorShowNothing) {
+  std::mt19937 rng(20261230);
+  const std::vector<std::string> pieces{"4", "5", "\u00ba", ".", " ", "A", "B", "Bach", "Per", "CL", "PC"};
+  const auto name = [&] {
+    std::string text;
+    for (int k = 0, n = 2 + static_cast<int>(rng() % 5); k < n; ++k) text += pieces[rng() % pieces.size()];
+    return text;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> row(3 + rng() % 6);
+    for (std::string& text : row) text = name();
+    // The neighbours: a few of the row's names, drawn at one width.
+    const std::vector<std::string> near(row.begin(), row.begin() + 2 + static_cast<long>(rng() % 2));
+    const int width = 10 + static_cast<int>(rng() % 60);
+    std::vector<std::string> shown;
+    for (const std::string& text : near)
+      shown.push_back(cut_apart_or_mark(text, row, near, ten_per_grapheme, width, "\u2026", "\u2026"));
+    for (std::size_t i = 0; i < near.size(); ++i) {
+      EXPECT_FALSE(shown[i].empty()) << near[i] << " at " << width;
+      EXPECT_LE(ten_per_grapheme(shown[i]), width) << shown[i];
+      for (std::size_t j = 0; j < near.size(); ++j) {
+        if (near[i] != near[j] && shown[i] != "\u2026") {
+          EXPECT_NE(shown[i], shown[j]) << near[i] << " and " << near[j];
+        }
+      }
+    }
+  }
+}
+
 }  // namespace elide_apart_test
