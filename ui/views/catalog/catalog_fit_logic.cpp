@@ -29,8 +29,6 @@ std::string stretch_target(const Col& first, const std::vector<Col>& columns) {
 std::optional<std::vector<int>> fit_targets(const FitInput& in, const Measure& body) {
   if (in.tree_width <= 1) return std::nullopt;
   std::vector<int> targets(in.keys.size(), 0);
-  // Each column's target for its texts the table can show whole (the others left out).
-  std::vector<int> whole_targets(in.keys.size(), 0);
   long long sum = 0;
   for (std::size_t i = 0; i < in.keys.size(); ++i) {
     if (in.user_widths) {
@@ -40,7 +38,7 @@ std::optional<std::vector<int>> fit_targets(const FitInput& in, const Measure& b
         continue;
       }
     }
-    int natural = 0, natural_whole = 0;
+    int natural = 0;
     if (in.full) {
       for (const auto& [row, texts] : *in.full) {
         if (texts.size() <= i) continue;
@@ -54,12 +52,10 @@ std::optional<std::vector<int>> fit_targets(const FitInput& in, const Measure& b
           width += px(FIRST_EXTRA) + image;
         }
         natural = std::max(natural, width);
-        if (width + px(TEXT_PAD) <= in.tree_width) natural_whole = std::max(natural_whole, width);
       }
     }
     const int minimum = i < in.minwidths.size() ? in.minwidths[i] : 0;
     targets[i] = std::max(natural + px(TEXT_PAD), minimum);
-    whole_targets[i] = std::max(natural_whole + px(TEXT_PAD), minimum);
     sum += targets[i];
   }
   const long long slack = in.tree_width - sum;
@@ -67,15 +63,50 @@ std::optional<std::vector<int>> fit_targets(const FitInput& in, const Measure& b
   const auto it = std::find(in.keys.begin(), in.keys.end(), in.stretch);
   if (user_sized || it == in.keys.end()) return targets;
   const auto s = static_cast<std::size_t>(it - in.keys.begin());
-  if (slack > 0) {
+  if (slack >= 0) {
     targets[s] += static_cast<int>(slack);
-  } else if (targets[s] > in.tree_width) {
-    // A text wider than the whole table shows cut however the table scrolls: it makes the stretch
-    // column no wider than the room the other columns leave it, so that they stay in view, or
-    // than its other texts make it, which still show whole.
-    const long long others = sum - targets[s];
-    targets[s] = static_cast<int>(std::max<long long>(in.tree_width - others, whole_targets[s]));
+    return targets;
   }
+  // Wider than the table: every column stays in view, their texts cut with their tips. The stretch
+  // column gives way first, down to a third of the table (or its minimum); then the others the user
+  // did not size, in proportion to what each holds above its minimum; then the stretch column again,
+  // down to its minimum. Only where the minimums are wider than the table does it scroll.
+  const auto least = [&](std::size_t i) {
+    return std::max(i < in.minwidths.size() ? in.minwidths[i] : 0, px(TEXT_PAD));
+  };
+  long long excess = -slack;
+  const auto narrow_stretch = [&](long long to) {
+    const long long taken = std::min<long long>(excess, targets[s] - std::max<long long>(to, least(s)));
+    if (taken <= 0) return;
+    targets[s] -= static_cast<int>(taken);
+    excess -= taken;
+  };
+  narrow_stretch(std::min<long long>(targets[s], in.tree_width / 3));
+  if (excess == 0) return targets;
+  const auto gives = [&](std::size_t i) {
+    if (i == s || (in.user_widths && in.user_widths->contains(in.keys[i]))) return 0LL;
+    return std::max<long long>(0, targets[i] - least(i));
+  };
+  long long room = 0;
+  for (std::size_t i = 0; i < targets.size(); ++i) room += gives(i);
+  if (room > 0) {
+    std::vector<long long> taken(targets.size(), 0);
+    const long long share = std::min(excess, room);
+    long long left = share;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      taken[i] = share * gives(i) / room;
+      left -= taken[i];
+    }
+    // What the rounding left, a pixel each from the columns that still give.
+    for (std::size_t i = 0; left > 0; i = (i + 1) % targets.size())
+      if (gives(i) > taken[i]) {
+        ++taken[i];
+        --left;
+      }
+    for (std::size_t i = 0; i < targets.size(); ++i) targets[i] -= static_cast<int>(taken[i]);
+    excess -= share;
+  }
+  narrow_stretch(0);
   return targets;
 }
 

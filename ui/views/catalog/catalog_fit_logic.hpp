@@ -51,10 +51,13 @@ inline constexpr int MAX_COLUMN = 2000;
 // Each column's target width, in `keys` order; none while the tree is not laid out (width <= 1).
 // A column the user sized keeps that width; the others get their widest text (at most
 // px(MAX_COLUMN)) plus px(16) (the first column also px(24) and the row's image), never less than
-// their minimum. Spare width goes to the stretch column unless the user sized it. A stretch column
-// the user did not size that a text would make wider than the whole table narrows to the room the
-// other columns leave it, but never below what its texts that fit the table (and its minimum) ask;
-// no column else narrows.
+// their minimum. Spare width goes to the stretch column unless the user sized it. Where the
+// targets are wider than the table and the user did not size the stretch column, every column
+// stays in view: the stretch column narrows first, down to a third of the table (or its minimum
+// and px(16)); then the other columns the user did not size, in proportion to what each holds above
+// its own minimum; then the stretch column down to its minimum. The texts they no longer hold are
+// cut, their tips naming them; columns the user sized never narrow, and only where the minimums are
+// wider than the table does it scroll.
 std::optional<std::vector<int>> fit_targets(const FitInput& in, const Measure& body);
 
 // A heading fit: the minimum becomes the heading's width plus px(pad); the width only ever grows.

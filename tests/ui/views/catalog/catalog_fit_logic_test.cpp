@@ -65,16 +65,17 @@ TEST(CatalogFit, SpareWidthGoesToTheStretchColumnUnlessTheUserSizedIt) {
   Roster empty;
   empty.full.clear();
   EXPECT_EQ(empty.fit(100, {30, 0, 0}), (std::vector<int>{30, px(16), 100 - 30 - px(16)}));
-  // A row with fewer texts than columns adds nothing to the missing ones; too narrow: no spare.
+  // A row with fewer texts than columns adds nothing to the missing ones; no spare.
   Roster short_rows;
   short_rows.full = {{"r1", {"abc"}}};
-  EXPECT_EQ(short_rows.fit(2), (std::vector<int>{3 + px(24) + px(16), px(16), px(16)}));
+  const int abc = 3 + px(24) + px(16);
+  EXPECT_EQ(short_rows.fit(abc + 2 * px(16)), (std::vector<int>{abc, px(16), px(16)}));
 }
 
-// A name wider than the whole table gives the name column only the room the other columns leave
-// it: they stay in view and that name is cut, while the names the table can show whole still show
-// whole. A name the table can show whole keeps its width, the other columns scrolled to.
-TEST(CatalogFit, ANameWiderThanTheTableNarrowsOnlyTheStretchColumnToItsShare) {
+// Texts wider than the table keep every column in view: the name column gives way first, down to
+// a third of the table; then the others in proportion to what each holds above its minimum; a
+// column the user sized keeps its width.
+TEST(CatalogFit, TextsWiderThanTheTableKeepEveryColumnInView) {
   Roster r;
   r.first.stretch = true;
   r.full["r1"][0] = std::string(30000, 'n');
@@ -88,20 +89,30 @@ TEST(CatalogFit, ANameWiderThanTheTableNarrowsOnlyTheStretchColumnToItsShare) {
   } cases[] = {
       {"a window's table", 1280, {1280 - a - b, a, b}},
       {"a narrow table: the room the others leave", 200, {200 - a - b, a, b}},
-      {"too narrow for the other name beside the columns: it stays whole", other + a, {other, a, b}},
+      {"too narrow for the other name beside the columns: cut", other + a, {other - b, a, b}},
       {"room enough for the whole name", wide + a + b + 10, {wide + 10, a, b}},
-      {"room for the name alone: whole", wide + a, {wide, a, b}},
+      {"room for the name and one column: the name gives way", wide + a, {wide - b, a, b}},
+      {"too narrow for the minimums: each at its own", 10, {px(16), px(16), px(16)}},
   };
   for (const auto& c : cases) EXPECT_EQ(r.fit(c.width), c.targets) << c.what;
-  // Its minimum wins over its share.
-  EXPECT_EQ(r.fit(1280, {1250, 0, 0}), (std::vector<int>{1250, a, b}));
+  // Its minimum wins over its share: the others give way down to theirs.
+  EXPECT_EQ(r.fit(1280, {1250, 0, 0}), (std::vector<int>{1250, px(16), px(16)}));
   // A column the user sized keeps that width, however long the name.
   r.user["#0"] = 4000;
   EXPECT_EQ(r.fit(1280), (std::vector<int>{4000, a, b}));
-  // A long name the table can show whole keeps its width.
   r.user.clear();
-  r.full["r1"][0] = std::string(300, 'n');
-  EXPECT_EQ(r.fit(350), (std::vector<int>{300 + px(24) + px(16), a, b}));
+  r.user["a"] = 40;
+  EXPECT_EQ(r.fit(60, {30, 0, 0}), (std::vector<int>{30, 40, px(16)}));
+  // Wide columns beside a name that keeps a third of the table: they give way in proportion.
+  Roster many;
+  many.columns = {{"a", 10}, {"b", 10}};
+  many.first.stretch = true;
+  many.full = {{"r1", {std::string(100 - px(24) - px(16), 'n'), std::string(84 - px(16), 'x'),
+                        std::string(44 - px(16), 'y')}}};
+  many.images.clear();
+  // 228 wide at their texts' widths in 150: the name gives 50, then 68 and 28 above their
+  // minimums give 20 and 8.
+  EXPECT_EQ(many.fit(150), (std::vector<int>{50, 64, 36}));
 }
 
 TEST(CatalogFit, HeadingsWidenAndSetTheirMinimum) {
