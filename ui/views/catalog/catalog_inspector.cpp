@@ -215,7 +215,9 @@ void CatalogView::_build_week(int first_row) {
 
 void CatalogView::_build_field(const tk::Widget& parent, const Field& field, int row, int column) {
   tk::Widget cell = surface_frame(parent);
-  cell.grid({.row = 2 * row, .column = column, .columnspan = field.span, .sticky = "ew", .padx = {0, px(8)}, .pady = {0, px(2)}});
+  // At the top of its row: a field beside one whose hint takes more lines keeps its caption and
+  // its box on the same line as that one's.
+  cell.grid({.row = 2 * row, .column = column, .columnspan = field.span, .sticky = "new", .padx = {0, px(8)}, .pady = {0, px(2)}});
   tk::Widget caption = theme::make_label(cell, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface},
                                          {{"-anchor", "w"}});
   caption.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .anchor = "w"});

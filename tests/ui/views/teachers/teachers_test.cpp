@@ -434,6 +434,36 @@ TEST_F(TeachersScreen, TheGradeListMovesAClassOrGivesASubjectAndTheLinkNeedsAnot
 }
 
 // The main window with the school setup area and its catalog screens.
+// The form's fields of one row share one line, whatever the hints under some of them take: the
+// captions and boxes of Name, Abbreviation and Contract periods, then of the four daily limits, in
+// both languages and at narrow and wide sizes.
+TEST_F(TeachersScreen, FieldsOfOneRowOfTheFormShareOneLine) {
+  ASSERT_NO_FATAL_FAILURE(open_demo());
+  select({project.data()->teachers.front()->id});
+  const std::vector<std::vector<std::string>> rows{
+      {"name", "abbreviation", "contract_hours"},
+      {"max_periods_day", "max_consecutive", "max_gaps_day", "max_consecutive_gaps"}};
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    view->retranslate();
+    for (const char* size : {"1280x680", "1920x1080"}) {
+      top.set_geometry(size);
+      in().update();
+      ASSERT_TRUE(gui_test::pump_until([&] { return view->field_input("name").widget.ismapped(); }));
+      in().update();
+      for (const auto& row : rows) {
+        const tk::Widget first = view->field_input(row.front()).widget;
+        for (const std::string& column : row) {
+          const tk::Widget field = view->field_input(column).widget;
+          EXPECT_EQ(field.rooty(), first.rooty()) << language << " " << size << " " << column << " beside " << row.front();
+          EXPECT_EQ(field.parent().rooty(), first.parent().rooty()) << language << " " << size << " caption of " << column;
+        }
+      }
+    }
+  }
+  core::i18n::set_language("en");
+}
+
 class TeachersInWindow : public gui_test::GuiTest {
  protected:
   void SetUp() override {
