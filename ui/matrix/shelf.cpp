@@ -151,7 +151,9 @@ void Shelf::retranslate() {
 void Shelf::fit_filter(widgets::Choice& choice, const widgets::ChoiceOptions& options) {
   const tk::Combobox& box = choice.widget();
   const tk::Font font = tk::Font::named(box.interp(), box.cget_str("-font"));
-  const int room = sm::filter_room(options, [&font](std::string_view s) { return font.measure(s); });
+  // As wide as its longest entry may make it, whatever it lists now: the filters never move.
+  const std::string first = options.empty() ? std::string() : options.front().label;
+  const int room = sm::widest_filter_room(first, [&font](std::string_view s) { return font.measure(s); });
   // A width in characters counts the width of "0"; the field's padding and arrow come on top, as
   // wide as the theme draws them: the field widens until the room it leaves its text is enough.
   const int zero = std::max(1, font.measure("0"));
@@ -178,8 +180,7 @@ void Shelf::relayout_header() {
     const tk::Font box_font = tk::Font::named(box.interp(), box.cget_str("-font"));
     const auto& options = choice->model().options();
     const std::string first = options.empty() ? std::string() : options.front().label;
-    const int room = sm::filter_room({{"", first}, {"", std::string(sm::MAX_FILTER_CHARS + 1, '0')}},
-                                     [&box_font](std::string_view text) { return box_font.measure(text); });
+    const int room = sm::widest_filter_room(first, [&box_font](std::string_view text) { return box_font.measure(text); });
     // The width fit_filter would give the box for that room: its characters' widths and the rest.
     const int zero = std::max(1, box_font.measure("0"));
     const int rest = box.reqwidth() - box.cget("-width").to_int() * zero;

@@ -126,6 +126,10 @@ int filter_room(const widgets::ChoiceOptions& options, const std::function<int(s
   return std::max(measure(options.front().label), std::min(widest, most));
 }
 
+int widest_filter_room(std::string_view first, const std::function<int(std::string_view)>& measure) {
+  return filter_room({{"", std::string(first)}, {"", std::string(MAX_FILTER_CHARS + 1, '0')}}, measure);
+}
+
 std::string chip_title(const ShelfItem& item) {
   return core::i18n::t("matrix.shelf.chip_title",
                        {{"section", section_text(item)}, {"subject", item.subject_name}, {"periods", item.duration}});

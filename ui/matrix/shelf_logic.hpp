@@ -79,6 +79,11 @@ FilterOptions filter_options(const std::vector<ShelfItem>& items);
 // which always reads whole.
 int filter_room(const widgets::ChoiceOptions& options, const std::function<int(std::string_view)>& measure);
 
+// The pixels a filter box keeps whatever the shelf lists: as filter_room gives them for a label of
+// more than MAX_FILTER_CHARS characters beside `first`, its "every …" entry. The filters keep their
+// widths, and so their places, from an empty shelf to a full one.
+int widest_filter_room(std::string_view first, const std::function<int(std::string_view)>& measure);
+
 // The chip's two lines.
 std::string chip_title(const ShelfItem& item);
 std::string chip_detail(const ShelfItem& item);

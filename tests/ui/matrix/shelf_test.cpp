@@ -298,4 +298,35 @@ TEST_F(ShelfTest, TheFiltersAndTheTitleReadWholeOnOneLineOrTwo) {
   }
 }
 
+// The filters and the search keep their places whatever blocks the shelf lists: from none to the
+// first block sent to it, with longer names than the "every …" entries, and back.
+TEST_F(ShelfTest, TheFiltersKeepTheirPlacesWhateverTheBlocksListed) {
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    top.set_geometry("1280x220+40+40");
+    shelf->set_items({});
+    shelf->retranslate();
+    in().update();
+    const auto places = [&] {
+      std::vector<int> out;
+      const std::vector<tk::Widget> held{shelf->grade_filter().widget(), shelf->subject_filter().widget(),
+                                         shelf->teacher_filter().widget(), shelf->search_entry()};
+      for (const tk::Widget& w : held)
+        for (const int v : {w.rootx(), w.rooty(), w.width()}) out.push_back(v);
+      return out;
+    };
+    const std::vector<int> empty = places();
+    std::vector<ShelfItem> one = items(1);
+    one[0].section_id = "CL4.A";
+    one[0].subject_name = "Lengua Castellana y Literatura";
+    one[0].teacher_name = "Adela Cantalapiedra";
+    one[0].section_label = "4.º Bachillerato A (Ciencias)";
+    for (const std::vector<ShelfItem>& listed : {one, items(40), std::vector<ShelfItem>{}}) {
+      shelf->set_items(listed);
+      in().update();
+      EXPECT_EQ(places(), empty) << language << " with " << listed.size() << " blocks";
+    }
+  }
+}
+
 }  // namespace shelf_test
