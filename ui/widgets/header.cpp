@@ -52,6 +52,8 @@ Header::Header(const tk::Widget& parent, Callbacks callbacks) : callbacks_(std::
   tk::Widget file_icon = file_chip->add_icon("file-spreadsheet", TOKENS.success);
   file_label_ = file_chip->add_text({}, "body_bold");
   dirty_label_ = file_chip->add_text({}, "body_bold", TOKENS.warning);
+  // As wide without the unsaved mark as with it: an edit moves nothing after the chip.
+  dirty_label_.configure("-width", 1);
   tk::Widget chevron = file_chip->add_icon("chevron-down", TOKENS.text_muted, 14);
   file_chip->widget().pack({.side = tk::Side::Left});
   for (const tk::Widget& w : {file_chip->widget(), file_icon, file_label_, dirty_label_, chevron})
@@ -116,9 +118,12 @@ int Header::name_limit() const {
   const int limit = px(header::MAX_NAME_WIDTH);
   if (!frame_.exists() || frame_.width() <= 1) return limit;
   // The bar's width less what every other widget in it takes, the file chip's own parts besides
-  // the name, the name's padding and a gap before the settings chip.
+  // the name, the name's padding and a gap before the settings chip. Save changes counts while
+  // hidden too: the name keeps its room, and New timetable and Save as their places, when an edit
+  // shows the button.
+  const int save = save_button_.managed() ? 0 : save_button_.reqwidth() + px(8);
   const int used = packed_width(frame_, file_chip->widget()) + packed_width(file_chip->widget(), file_label_) +
-                   2 * static_cast<int>(file_label_.cget("-padx").to_int()) + px(12);
+                   2 * static_cast<int>(file_label_.cget("-padx").to_int()) + px(12) + save;
   return std::clamp(frame_.width() - used, px(40), limit);
 }
 

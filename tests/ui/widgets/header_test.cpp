@@ -203,4 +203,37 @@ TEST_F(KitTest, HeaderNameGivesWayToTheSettingsChip) {
   EXPECT_LE(name_width(), ui::theme::px(header::MAX_NAME_WIDTH));
 }
 
+// An edit shows the unsaved mark and Save changes: the file chip keeps its width, short name or
+// long, and New timetable and Save as their places, in both languages and at the window's widths.
+TEST_F(KitTest, HeaderButtonsKeepTheirPlacesWhenAnEditShowsSaveChanges) {
+  auto header = tk::make<Header>(top, Header::Callbacks{});
+  header->widget().pack({.fill = tk::Fill::X});
+  header->set_seed(1121475531, true);
+  const std::string long_name = "Horario_del_Colegio_Nacional_Mixto_de_Educacion_Basica_2027_version_final.pelantro.xlsx";
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    header->retranslate();
+    for (const char* size : {"1280x120", "1366x120", "1920x120"}) {
+      top.set_geometry(size);
+      for (const std::string& name : {std::string("Colegio.pelantro.xlsx"), long_name}) {
+        const auto places = [&] {
+          return std::vector<int>{header->file_chip->widget().x(), header->file_chip->widget().width(),
+                                  header->new_button.x(), header->save_as_button.x()};
+        };
+        header->set_file(name, false);
+        in().update();
+        ASSERT_TRUE(gui_test::pump_until([&] { return header->file_chip->widget().width() > 1; }));
+        in().update();
+        const std::vector<int> clean = places();
+        header->set_file(name, true);
+        // Settled: the name fitted again once the button is laid out.
+        ASSERT_TRUE(gui_test::pump_until([&] { return header->save_button().ismapped(); }));
+        in().update();
+        in().update();
+        EXPECT_EQ(places(), clean) << language << " " << size << " " << name;
+      }
+    }
+  }
+}
+
 }  // namespace header_test
