@@ -223,10 +223,12 @@ inline std::vector<std::string> spilled_canvas_texts(const ui::tk::Canvas& canva
         continue;
       }
       room = chip->second;
-      // A chip's code cut to its first letter tells nothing.
+      // A chip's code cut to its first letter tells nothing. The ellipsis alone is no cut: it is
+      // the mark that sends the reader to the chip's tip where no text that fits tells the class
+      // apart from the chips beside it.
       if (text.ends_with("\u2026")) {
         const std::string_view before = std::string_view(text).substr(0, text.size() - std::string_view("\u2026").size());
-        if (std::count_if(before.begin(), before.end(), [](char c) { return (c & 0xC0) != 0x80; }) <= 1)
+        if (std::count_if(before.begin(), before.end(), [](char c) { return (c & 0xC0) != 0x80; }) == 1)
           one_letter.push_back(text);
       }
     } else if (!scrolls) {
@@ -765,6 +767,57 @@ inline std::vector<std::string> canvas_cuts_alike(const ui::tk::Canvas& canvas) 
   return out;
 }
 
+// The tip a canvas's pointer motion shows: its own, or that of a widget whose bindings its events
+// reach (a grid's page drawn ahead answers the pointer through its first page's).
+inline const ui::widgets::Tooltip* canvas_tip(const ui::tk::Canvas& canvas) {
+  const ui::widgets::Tooltip* tip = ui::widgets::Tooltip::of(canvas);
+  for (const ui::tk::Obj& tag : canvas.interp().call({"bindtags", canvas.path()}).to_list())
+    if (!tip && tag.str().starts_with(".") && canvas.interp().call({"winfo", "exists", tag.str()}).to_bool())
+      tip = ui::widgets::Tooltip::of(ui::tk::Widget(canvas.interp(), tag.str()));
+  return tip;
+}
+
+// Every pair of texts a canvas leaves empty in one row (drawn less than three pixels apart in
+// height), in sight, whose tips differ, read as the canvas's own pointer motion shows them over
+// each: two blank lines that read alike though they stand for different names ("Lit" over nothing
+// for CL4.A and for CL4.B). As "canvas path: blanks at x=N and x=M stand for "a" and "b"".
+inline std::vector<std::string> canvas_blanks_apart(const ui::tk::Canvas& canvas) {
+  std::vector<std::string> out;
+  const ui::widgets::Tooltip* tip = canvas_tip(canvas);
+  if (!tip) return out;
+  const double view_x = canvas.call("canvasx", {0}).to_double();
+  const double view_y = canvas.call("canvasy", {0}).to_double();
+  struct Blank {
+    int x, y;
+    std::string says;
+  };
+  std::vector<Blank> blanks;
+  for (const ui::tk::Obj& item : canvas.call("find", {"all"}).to_list()) {
+    if (canvas.call("type", {item}).str() != "text") continue;
+    if (canvas.call("itemcget", {item, "-state"}).str() == "hidden") continue;
+    if (!canvas.call("itemcget", {item, "-text"}).str().empty()) continue;
+    const auto at = canvas.call("coords", {item}).to_list();
+    if (at.size() < 2) continue;
+    const int x = static_cast<int>(at[0].to_double() - view_x), y = static_cast<int>(at[1].to_double() - view_y);
+    if (x < 0 || y < 0 || x >= canvas.width() || y >= canvas.height()) continue;
+    canvas.event_generate("<Motion>", {.x = x, .y = y, .x_root = canvas.rootx() + x, .y_root = canvas.rooty() + y});
+    blanks.push_back({x, y, tip->text()});
+  }
+  if (!blanks.empty()) canvas.event_generate("<Leave>", {.x = 1, .y = 1});
+  std::set<std::string> told;
+  for (std::size_t i = 0; i < blanks.size(); ++i)
+    for (std::size_t j = i + 1; j < blanks.size(); ++j) {
+      const Blank& a = blanks[i];
+      const Blank& b = blanks[j];
+      if (std::abs(a.y - b.y) >= 3 || a.says.empty() || b.says.empty() || a.says == b.says) continue;
+      const std::string pair = "\"" + std::min(a.says, b.says) + "\" and \"" + std::max(a.says, b.says) + "\"";
+      if (!told.insert(pair).second) continue;
+      out.push_back(canvas.path() + ": blanks at x=" + std::to_string(a.x) + " and x=" + std::to_string(b.x) +
+                    " stand for " + pair);
+    }
+  return out;
+}
+
 // The tip windows under `w` (a widget's tip is a window of its own under it).
 inline std::set<std::string> tip_windows(const ui::tk::Widget& w) {
   std::set<std::string> out;
@@ -1231,6 +1284,9 @@ struct Walker {
       if (cls == "Canvas")
         for (const std::string& cut : canvas_cuts_alike(ui::tk::Canvas(child)))
           out.push_back("canvas texts cut alike: " + cut);
+      if (cls == "Canvas")
+        for (const std::string& blank : canvas_blanks_apart(ui::tk::Canvas(child)))
+          out.push_back("canvas texts left empty: " + blank);
       ScreenBox inner = clip.cut(box);
       if (cls == "Canvas") {
         // A canvas scrolls to what its scroll region covers; where its content is larger than its
@@ -1364,6 +1420,63 @@ inline std::vector<std::string> moved_between_states(const std::vector<HeldPlace
   return out;
 }
 
+// Every control of `root` and under it in sight, a user's click target (a control, or a widget
+// that shows the pointing hand), each named by its path and class, with its box: the places that
+// must hold still between the states of a screen, whether the walk was told them or not.
+inline HeldPlaces held_controls(const ui::tk::Widget& root, std::string state) {
+  HeldPlaces held{std::move(state), {}};
+  std::vector<ui::tk::Widget> todo{root};
+  for (std::size_t i = 0; i < todo.size(); ++i) {
+    const ui::tk::Widget w = todo[i];
+    if (!w.exists() || !w.ismapped()) continue;
+    const std::string cls = w.winfo_class();
+    if ((i > 0 && cls == "Toplevel") || cls == "Menu") continue;
+    bool hand = false;
+    try {
+      hand = w.cget_str("-cursor") == "hand2";
+    } catch (const ui::tk::Error&) {
+    }
+    if (is_control(cls) || cls == "TEntry" || cls == "Entry" || hand)
+      held.places.emplace_back(w.path() + " [" + cls + "]", ScreenBox::of(w));
+    for (const ui::tk::Widget& c : w.children()) todo.push_back(c);
+  }
+  return held;
+}
+
+// Every two fields (entries, drop-downs, spin boxes) in sight that stand in one row of a grid (the
+// field, or the cell holding it, gridded in the same row of the same frame, over one row) whose
+// tops differ: a caption or hint of one taller than the other's pushes it off the line. As
+// "a: top N, b: top M".
+inline std::vector<std::string> row_fields_apart(const ui::tk::Widget& root) {
+  static const std::set<std::string> FIELDS{"TEntry", "Entry", "TCombobox", "TSpinbox", "Spinbox"};
+  std::vector<std::string> out;
+  ui::tk::Interp& in = root.interp();
+  std::map<std::pair<std::string, std::string>, std::vector<ui::tk::Widget>> rows;
+  std::vector<ui::tk::Widget> todo{root};
+  for (std::size_t i = 0; i < todo.size(); ++i) {
+    const ui::tk::Widget w = todo[i];
+    if (!w.exists() || !w.ismapped() || (i > 0 && w.winfo_class() == "Toplevel")) continue;
+    for (const ui::tk::Widget& c : w.children()) todo.push_back(c);
+    if (!FIELDS.contains(w.winfo_class())) continue;
+    // The field itself, or the cell that holds it with its caption and hint, laid out by a grid.
+    ui::tk::Widget at = w;
+    for (int up = 0; up < 2 && !at.is_null() && at.exists(); ++up, at = at.parent()) {
+      if (in.call({"winfo", "manager", at.path()}).str() != "grid") continue;
+      std::map<std::string, std::string> info;
+      const auto list = in.call({"grid", "info", at.path()}).to_strings();
+      for (std::size_t k = 0; k + 1 < list.size(); k += 2) info[list[k]] = list[k + 1];
+      if (info["-rowspan"] == "1") rows[{info["-in"], info["-row"]}].push_back(w);
+      break;
+    }
+  }
+  for (const auto& [row, fields] : rows)
+    for (std::size_t k = 1; k < fields.size(); ++k)
+      if (fields[k].rooty() != fields.front().rooty())
+        out.push_back(fields.front().path() + ": top " + std::to_string(fields.front().rooty()) + ", " +
+                      fields[k].path() + ": top " + std::to_string(fields[k].rooty()));
+  return out;
+}
+
 // Every layout problem of the shown window `window` and of the mapped windows above it (its
 // dialogs, popups, menus and tips), each with its widget path, text and sizes.
 inline std::vector<std::string> layout_problems(const ui::tk::Widget& window, const WalkOptions& options = {}) {
@@ -1387,6 +1500,7 @@ inline std::vector<std::string> layout_problems(const ui::tk::Widget& window, co
     walker.overlaps();
     walker.hover_elided();
     walker.keys(top);
+    for (const std::string& apart : row_fields_apart(top)) out.push_back("fields of one row apart: " + apart);
   }
   return out;
 }

@@ -462,6 +462,9 @@ TEST_F(LayoutChecks, ACanvasTextOutsideItsChipOrItsCanvas) {
   // A pinned chip whose code is cut to its first letter beside the lock.
   chips.call("create", {"rectangle", 100, 10, 190, 40, "-tags", tk::Obj::list({"badge", "c3"})});
   chips.call("create", {"text", 102, 12, "-anchor", "nw", "-text", "L\u2026", "-tags", tk::Obj::list({"badge_text", "c3"})});
+  // The ellipsis alone is the mark that sends the reader to the chip's tip: no cut.
+  chips.call("create", {"rectangle", 62, 10, 98, 40, "-tags", tk::Obj::list({"badge", "c4"})});
+  chips.call("create", {"text", 64, 12, "-anchor", "nw", "-text", "\u2026", "-tags", tk::Obj::list({"badge_text", "c4"})});
   settle();
   const auto spilled = gui_test::spilled_canvas_texts(chips);
   EXPECT_EQ(spilled.size(), 3u) << joined(spilled);
@@ -738,6 +741,93 @@ TEST_F(LayoutChecks, APlaceThatMovesBetweenTheStatesOfAScreen) {
   ASSERT_EQ(moved.size(), 1u) << joined(moved);
   EXPECT_TRUE(moved[0].starts_with("dots: thinking: ")) << moved[0];
   EXPECT_EQ(joined(gui_test::moved_between_states(states(40))), "");
+}
+
+// Two chips of one row whose second lines are left empty though their tips name different classes
+// read alike; the same blanks under one tip, blanks in two rows, or the names shown, pass.
+TEST_F(LayoutChecks, CanvasTextsLeftEmptyThatStandForDifferentNames) {
+  const tk::Widget box = make_box();
+  tk::Canvas canvas = tk::Canvas::create(box, {{"-width", 280}, {"-height", 180}});
+  canvas.pack();
+  ui::widgets::Tooltip tip(canvas);
+  canvas.bind("<Motion>", [&tip](const tk::Event& e) {
+    tip.schedule(e.x < 100 ? "Lit \u2014 4.\u00ba Bach. A (CL4.A)" : "Lit \u2014 4.\u00ba Bach. B (CL4.B)", e.x_root,
+                 e.y_root);
+  });
+  const auto chip = [&](int x, int y, const std::string& second) {
+    canvas.call("create", {"text", x, y, "-anchor", "n", "-text", "Lit"});
+    canvas.call("create", {"text", x, y + 16, "-anchor", "n", "-text", second});
+  };
+  chip(40, 10, "");
+  chip(160, 10, "");
+  settle();
+  auto problems = layout_problems(top);
+  EXPECT_TRUE(any_names(problems, "canvas texts left empty",
+                        canvas.path() + ": blanks at x=40 and x=160 stand for \"Lit \u2014 4.\u00ba Bach. A (CL4.A)\" and"))
+      << joined(problems);
+  EXPECT_EQ(problems.size(), 1u) << joined(problems);
+  canvas.delete_all();
+  chip(20, 10, "");
+  chip(70, 10, "");     // one tip for both
+  chip(160, 80, "");    // another row
+  chip(220, 10, "…B");  // shown
+  settle();
+  EXPECT_EQ(joined(layout_problems(top)), "");
+}
+
+// Every control of a screen counts between its states, not only the places the walk is told: a
+// filter pushed aside when a wider one takes its room is named, one that stays is not.
+TEST_F(LayoutChecks, AnyControlThatMovesBetweenStates) {
+  const tk::Widget box = make_box();
+  tk::Widget bar = tk::Widget::create(box, "frame");
+  bar.pack({.fill = tk::Fill::X});
+  tk::Widget still = tk::Widget::create(bar, "ttk::button", {{"-text", "Search"}});
+  still.pack({.side = tk::Side::Left});
+  tk::Widget filter = tk::Widget::create(bar, "ttk::combobox", {{"-width", 8}});
+  filter.pack({.side = tk::Side::Right});
+  tk::Widget other = tk::Widget::create(bar, "ttk::combobox", {{"-width", 8}});
+  other.pack({.side = tk::Side::Right});
+  settle();
+  std::vector<gui_test::HeldPlaces> states{gui_test::held_controls(box, "empty")};
+  filter.configure("-width", 14);
+  settle();
+  states.push_back(gui_test::held_controls(box, "one block"));
+  const auto moved = gui_test::moved_between_states(states);
+  // The filter itself grew, the one beside it moved; the button stayed.
+  EXPECT_TRUE(any_names(moved, filter.path() + " [TCombobox]: one block: ", "")) << joined(moved);
+  EXPECT_TRUE(any_names(moved, other.path() + " [TCombobox]: one block: ", "")) << joined(moved);
+  EXPECT_EQ(moved.size(), 2u) << joined(moved);
+  filter.configure("-width", 8);
+  settle();
+  states.back() = gui_test::held_controls(box, "back");
+  EXPECT_EQ(joined(gui_test::moved_between_states(states)), "");
+}
+
+// Fields gridded in one row whose tops differ: a hint of two lines under one centres the shorter
+// cell beside it lower. Cells kept at the top of their row pass.
+TEST_F(LayoutChecks, FieldsOfOneRowWhoseTopsDiffer) {
+  const tk::Widget box = make_box();
+  tk::Widget form = tk::Widget::create(box, "frame");
+  form.pack({.fill = tk::Fill::Both, .expand = true});
+  const auto field = [&](int column, const std::string& hint, const std::string& sticky) {
+    tk::Widget cell = tk::Widget::create(form, "frame");
+    cell.grid({.row = 0, .column = column, .sticky = sticky});
+    tk::Widget::create(cell, "label", {{"-text", "Name"}}).pack({.anchor = "w"});
+    tk::Widget entry = tk::Widget::create(cell, "ttk::entry", {{"-width", 10}});
+    entry.pack({.fill = tk::Fill::X});
+    if (!hint.empty()) tk::Widget::create(cell, "label", {{"-text", hint}}).pack({.anchor = "w"});
+    return std::pair{cell, entry};
+  };
+  const auto [name_cell, name] = field(0, "", "ew");
+  const auto [periods_cell, periods] = field(1, "Leave empty for\nthe school's limit", "ew");
+  settle();
+  auto problems = layout_problems(top);
+  EXPECT_TRUE(any_names(problems, "fields of one row apart", name.path() + ": top ")) << joined(problems);
+  EXPECT_EQ(problems.size(), 1u) << joined(problems);
+  name_cell.grid({.row = 0, .column = 0, .sticky = "new"});
+  periods_cell.grid({.row = 0, .column = 1, .sticky = "new"});
+  settle();
+  EXPECT_EQ(joined(layout_problems(top)), "");
 }
 
 // ---- the walk over the program ------------------------------------------------------------------
@@ -1396,9 +1486,19 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
   views::TimetableView* shown = views::timetable_view_of(app->view(ui::views::navigation::MATRIX));
   ASSERT_NE(shown, nullptr);
   views::TimetableView& matrix = *shown;
-  // The shelf holds still from its empty state, before the first run, to its blocks.
+  // The shelf holds still from its empty state, before the first run, to its blocks, and so do
+  // every control of its header (its filters and search) and of the window's header, whose Save
+  // changes shows with the run's timetable (but for the seed chip, last on its line, which grows
+  // with the seed it shows).
   const auto shelf = [&](std::string state) {
-    return gui_test::HeldPlaces{std::move(state), {{"the shelf", gui_test::ScreenBox::of(matrix.shelf().widget())}}};
+    gui_test::HeldPlaces held{state, {{"the shelf", gui_test::ScreenBox::of(matrix.shelf().widget())}}};
+    const tk::Widget shelf_header = matrix.shelf().grade_filter().widget().parent().parent();
+    const std::string seed = app->header->seed_chip->widget().path();
+    for (const tk::Widget& root : {shelf_header, app->header->widget()})
+      for (auto& place : gui_test::held_controls(root, state).places)
+        if (!place.first.starts_with(seed + " ") && !place.first.starts_with(seed + "."))
+          held.places.push_back(std::move(place));
+    return held;
   };
   std::vector<gui_test::HeldPlaces> shelf_states{shelf("empty before the first run")};
   ASSERT_TRUE(app->run_solver());
