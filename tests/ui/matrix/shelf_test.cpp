@@ -327,6 +327,7 @@ TEST_F(ShelfTest, TheFiltersKeepTheirPlacesWhateverTheBlocksListed) {
       EXPECT_EQ(places(), empty) << language << " with " << listed.size() << " blocks";
     }
   }
+  core::i18n::set_language("en");
 }
 
 }  // namespace shelf_test

@@ -234,6 +234,7 @@ TEST_F(KitTest, HeaderButtonsKeepTheirPlacesWhenAnEditShowsSaveChanges) {
       }
     }
   }
+  core::i18n::set_language("en");
 }
 
 }  // namespace header_test
