@@ -446,7 +446,8 @@ void Project::take_refresh(Refreshed r) {
 }
 
 void Project::settle_marks() {
-  if (!result_) return;
+  // A reading with no schedule state (a structural error) tells nothing of what is in force.
+  if (!result_ || !state_) return;
   std::unordered_set<const Placement*> aside;
   for (const auto& d : displaced_) aside.insert(d.get());
   std::unordered_map<const Placement*, Ref<Placement>> changed;
@@ -477,22 +478,58 @@ void Project::settle_marks() {
   }
 }
 
-void Project::at_saved_state() {
-  data_steps_ = edit_steps_ = 0;
-  clean_reachable_ = true;
+void Project::follow_marks() {
+  const auto& stored = result_->data.placements;
+  std::unordered_set<const Placement*> aside;
+  for (const auto& p : stored)
+    if (p->displaced) aside.insert(p.get());
+  // The order of re-application is kept for those that stay; those given back come after them.
+  std::vector<Ref<Placement>> displaced;
+  std::unordered_set<const Placement*> seen;
+  for (const auto& d : displaced_)
+    if (aside.contains(d.get()) && seen.insert(d.get()).second) displaced.push_back(d);
+  for (const auto& p : stored)
+    if (p->displaced && seen.insert(p.get()).second) displaced.push_back(p);
+  displaced_ = std::move(displaced);
+  std::erase_if(last_displaced_, [&](const auto& entry) { return !seen.contains(entry.first.get()); });
+  if (!state_) return;
+  auto& reasons = state_->displaced_reasons;
+  std::erase_if(reasons, [&](const auto& entry) { return !seen.contains(entry.first.get()); });
+  const auto& problem = state_->problem();
+  for (const auto& d : displaced_) {
+    if (reasons.contains(d)) continue;
+    std::optional<Violation> reason;
+    const auto block = problem.index_of.find(d->block_id);
+    const std::optional<int> slot = problem.slot(d->day, d->period_id);
+    if (block != problem.index_of.end() && slot && state_->assign(block->second) < 0) {
+      auto found = state_->violations(block->second, *slot);
+      if (!found.empty()) reason = std::move(found.front());
+    }
+    reasons.emplace(d, std::move(reason));
+  }
 }
 
-void Project::step_onto(std::int64_t& steps) {
-  if (steps < 0) clean_reachable_ = false;
-  ++steps;
+bool Project::holds_saved() const {
+  if (!result_ || !saved_) return false;
+  const SchoolData& now = result_->data;
+  // The guide's place is kept with the work but is no change of it.
+  if (now.meta.guide == saved_->meta.guide) return now == *saved_;
+  SchoolData saved = *saved_;
+  saved.meta.guide = now.meta.guide;
+  return now == saved;
+}
+
+std::set<std::string> Project::known_blocks() const {
+  std::set<std::string> out;
+  if (state_)
+    for (const auto& [id, index] : state_->problem().index_of) out.insert(id);
+  return out;
 }
 
 void Project::forget_edits() {
-  // The timetable's edits since the saved state can no longer be undone.
-  if (edit_steps_ != 0) clean_reachable_ = false;
-  edit_steps_ = 0;
   history_.clear();
-  let_go_.clear();
+  done_held_.clear();
+  undone_held_.clear();
   last_edit_.reset();
   last_edit_undone_ = false;
 }
@@ -560,7 +597,6 @@ void Project::open(OpenRead read) {
   forget_edits();
   dirty_ = false;
   exported_.reset();
-  at_saved_state();
   solving_ = false;
   // A demo school is a ready-made copy, never saved by the user: it has no time of saving.
   if (demo_)
@@ -573,6 +609,7 @@ void Project::open(OpenRead read) {
   displaced_ = std::move(r.displaced);
   last_displaced_ = std::move(r.last_displaced);
   settle_marks();
+  at_saved_state();
   audited_ = marker();
 
   if (!demo_) {
@@ -683,47 +720,10 @@ void Project::save_impl(const std::optional<fs::path>& onto, bool copy) {
 Project::SaveWriter Project::begin_save(const std::optional<fs::path>& onto) { return begin(onto, false); }
 
 void Project::as_saved(SchoolData& data) const {
-  // The timetable written is the one on screen: the placements in force and, for one out of date
-  // (made for other data, or holding placements of blocks that are gone), those it set aside, so
-  // marked. It keeps the mark of the input it was made for: a save alone never brings it up to
-  // date, so that the workbook opened again, or its recovery copy, tells what the document told.
-  if (state_ && !data.placements.empty()) {
-    const bool out_of_date = embedded_status() == EMBEDDED_STALE;
-    const auto& known = state_->problem().index_of;
-    const bool orphans = std::any_of(data.placements.begin(), data.placements.end(),
-                                     [&](const Ref<Placement>& p) { return !known.contains(p->block_id); });
-    data.placements = saved_placements(data.placements, out_of_date);
-    // Placements of blocks that are gone are not written; a timetable out of date by them alone
-    // keeps its mark all the same: it is written as made for other data.
-    if (orphans && out_of_date && data.meta.input_hash == excel_io::compute_input_hash(data)) data.meta.input_hash.clear();
-  }
+  // The stored list is written as it is held, each placement with its mark: what is in force and
+  // what is set aside is worked out again from the school and the list alone, so that the workbook
+  // opened again, or its recovery copy, holds the very timetable the document holds.
   if (const auto q = quality()) data.meta.quality_score = numbers::round_one(*q);
-}
-
-std::vector<Ref<Placement>> Project::saved_placements(const std::vector<Ref<Placement>>& stored,
-                                                      bool out_of_date) const {
-  // Read back, the placements in force all stand again, in whatever order they are applied; those
-  // set aside come after them (Placement::displaced) and stay off wherever the timetable in force
-  // leaves them no room. One whose slot is free again (a hand move took its blocker away) would
-  // take it back, which the timetable on screen does not show: it is left out, its block as
-  // unplaced as it is now. A timetable made for the current input keeps only what is in force.
-  const auto& problem = state_->problem();
-  std::vector<Ref<Placement>> out;
-  out.reserve(stored.size());
-  for (const auto& p : stored) {
-    if (!contains_record(displaced_, p)) {
-      out.push_back(marked(p, false));
-      continue;
-    }
-    if (!out_of_date) continue;
-    const auto block = problem.index_of.find(p->block_id);
-    // Of a block the school no longer has (its class deleted): nothing of it is kept.
-    if (block == problem.index_of.end()) continue;
-    const std::optional<int> slot = problem.slot(p->day, p->period_id);
-    const bool stays_off = !slot || state_->assign(block->second) >= 0 || !state_->can_place(block->second, *slot);
-    if (stays_off) out.push_back(marked(p, true));
-  }
-  return out;
 }
 
 Project::SaveWriter Project::begin(const std::optional<fs::path>& target, bool copy) {
@@ -856,7 +856,6 @@ void Project::finish_save(LoadResult written) {
   undone_.clear();
   fingerprint_ = fingerprint;
   dirty_ = false;
-  at_saved_state();
   last_saved_ = local_now();
   sync_institution();
   if (!same_school) {
@@ -866,6 +865,7 @@ void Project::finish_save(LoadResult written) {
     last_displaced_ = std::move(refreshed.last_displaced);
     settle_marks();
   }
+  at_saved_state();
   audited_ = marker();
   // Under another name the entry says so; a copy of the work says it is one.
   const char* saved_key = !onto ? "activity.file_saved" : pending->copy ? "activity.copy_saved" : "activity.file_saved_as";
@@ -986,7 +986,6 @@ void Project::apply_solution(const Solution& solution, std::shared_ptr<PreparedR
   solver::apply_solution(result_->data, solution, iso_seconds(local_now()), prepared ? &prepared->placements : nullptr);
   solution_ = solution;
   changed();
-  past_saved_state();
   forget_edits();
   if (prepared)
     take_refresh(std::move(prepared->refreshed));
@@ -1044,7 +1043,6 @@ void Project::set_seed_locked(bool locked) {
   if (meta.seed_locked == locked) return;
   meta.seed_locked = locked;
   changed();
-  past_saved_state();
   notify({META, DIRTY});
 }
 
@@ -1056,7 +1054,6 @@ bool Project::set_print_option(std::string_view key, bool value) {
   if (!stored || *stored == value) return false;
   *stored = value;
   changed();
-  past_saved_state();
   notify({META, DIRTY});
   return true;
 }

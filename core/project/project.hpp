@@ -154,6 +154,9 @@ using SettingChange = std::tuple<std::string, std::optional<std::int64_t>, std::
 // A block moved to another start period by a batch: (block id, period before, period after).
 using PeriodMove = std::tuple<std::string, std::string, std::string>;
 
+// Stored placements taken out of the list, each with its index in the list as it was just before.
+using HeldPlacements = std::vector<std::pair<std::size_t, Ref<Placement>>>;
+
 // One undoable change to the school data.
 struct DataBatch {
   std::vector<RawEdit> edits;                                          // in application order
@@ -161,6 +164,15 @@ struct DataBatch {
   std::vector<SettingChange> settings{};
   std::set<std::string> late{};                                        // blocks placed last meanwhile
   std::vector<PeriodMove> moved{};
+  // What its last application did to the stored placements: the list it started from and the one
+  // it left, the records it replaced by changed copies (moved, renamed, marked), in list order, and
+  // the placements of blocks it removed from the school, taken out of the list.
+  std::vector<Ref<Placement>> from{};
+  std::vector<Ref<Placement>> to{};
+  std::vector<std::pair<Ref<Placement>, Ref<Placement>>> replaced{};
+  HeldPlacements removed{};
+  // Undone, it gave back exactly `from`: a redo right after gives back exactly `to`.
+  bool went_straight_back = false;
 };
 
 // ---- audit marker ----------------------------------------------------------------------------------
@@ -262,9 +274,9 @@ class Project {
     return last_displaced_;
   }
   const Solution* solution() const { return solution_ ? &*solution_ : nullptr; }
-  // Changed since the last save or open; false again once undo or redo has brought the data and
-  // the timetable back to the saved state.
-  bool dirty() const { return dirty_ && !(clean_reachable_ && data_steps_ == 0 && edit_steps_ == 0); }
+  // Changed since the last save or open: the school or its stored placements (marks included)
+  // differ from what the file held then; false again once undo or redo has brought them back.
+  bool dirty() const { return dirty_ && !holds_saved(); }
   bool solving() const { return solving_; }
   const std::optional<LocalTime>& last_saved() const { return last_saved_; }
   const std::vector<ActivityEntry>& activity() const { return activity_; }
@@ -272,6 +284,10 @@ class Project {
   // was exported since the file was opened or since the last change.
   const std::optional<ExportMark>& exported_as_is() const { return exported_; }
   const History& history() const { return history_; }
+  // What each action of the history's undo list took out of the stored list when it was applied
+  // (and would give back on its undo), and what each of the redo list took when it was undone.
+  const std::vector<HeldPlacements>& done_held() const { return done_held_; }
+  const std::vector<HeldPlacements>& undone_held() const { return undone_held_; }
   const std::optional<std::string>& demo() const { return demo_; }
   const std::optional<Action>& last_edit() const { return last_edit_; }
   bool last_edit_undone() const { return last_edit_undone_; }
@@ -506,9 +522,15 @@ class Project {
   // the stored placements are applied again in the order a save writes them and reads them back,
   // so a save, a reopening or a recovery between two edits changes nothing of the second one's
   // timetable. Records whose mark changes are replaced by marked copies everywhere they are held.
+  // Without a schedule state nothing is known of what is in force: the marks stay as they are.
   void settle_marks();
+  // The displaced records and their reasons follow the marks of the stored list, after a
+  // timetable edit changed the list and the state together.
+  void follow_marks();
   void sync_institution();
   void forget_edits();
+  // Whether the school and its stored list are those of the file as last opened or saved.
+  bool holds_saved() const;
   void log_activity(std::string key, Params params, std::string_view level = LEVEL_OK, std::string detail_key = {},
                     std::string icon = {});
   Params counts() const;
@@ -529,12 +551,9 @@ class Project {
   // written from the workbook held, whatever became of the open file.
   void save_impl(const std::optional<std::filesystem::path>& onto = std::nullopt, bool copy = false);
   SaveWriter begin(const std::optional<std::filesystem::path>& onto, bool copy);
-  // The school as a save writes it: the timetable in force (one out of date with what it set aside,
-  // and the mark of the input it was made for), and the quality of the state.
+  // The school as a save writes it: the stored list as held, marks included, and the quality of
+  // the state.
   void as_saved(SchoolData& data) const;
-  // The stored placements as a save writes them, in stored order: those in force and, for a
-  // timetable out of date, those set aside that reading the file back keeps off, marked as such.
-  std::vector<Ref<Placement>> saved_placements(const std::vector<Ref<Placement>>& stored, bool out_of_date) const;
   // A save under way: what it writes.
   struct PendingSave;
   // Operations that would change the document throw std::logic_error while a save is under way.
@@ -550,21 +569,22 @@ class Project {
   void follow_lesson_rooms(const SchoolData& before);
   void move_placements(const DataBatch& batch, bool forward);
   void set_rule_settings(const std::vector<SettingChange>& changes, bool forward);
-  void data_changed();
+  // Refreshes after the school changed; `batch` (none for a solver result) learns what its
+  // application did to the stored list, which was `from` before it and held placements of the
+  // blocks in `known` (those of the state before it).
+  void data_changed(DataBatch& batch, std::vector<Ref<Placement>> from, const std::set<std::string>& known);
+  // The blocks the schedule state knows.
+  std::set<std::string> known_blocks() const;
+  // The data batch's way back over the stored list: exactly the list it started from when the list
+  // is still the one it left, else its replaced records given back and its removed ones put back.
+  void unstock(const DataBatch& batch);
   // Manual edits.
   Ref<Placement> placement(const std::string& block_id) const;
-  std::vector<Violation> apply_action(const Action& action);
-  // Set-aside placements that a timetable edit let go because it freed their slot, kept with the
-  // edit and the way it went (done, or undone) so that going back over it brings them back.
-  struct LetGo {
-    Action action;
-    bool undone = false;
-    std::vector<Ref<Placement>> placements;
-    std::vector<std::pair<Ref<Placement>, std::optional<Violation>>> last;
-    std::map<Ref<Placement>, std::optional<Violation>> reasons;
-  };
-  void keep_let_go(const Action& action, bool undone);
-  void take_back_let_go(const Action& action, bool undone);
+  // Applies the action to the state and the stored list: the records of the blocks it names and
+  // the set-aside ones whose slot it frees leave the list into `taken`; the records of `back`
+  // (what the step it takes back took) come back where they fit.
+  std::vector<Violation> apply_action(const Action& action, const HeldPlacements& back, HeldPlacements& taken);
+  HeldPlacements restock(const Action& action, const HeldPlacements& back);
   void edited(const Action& action, bool undone);
 
   struct ListenerList;
@@ -589,21 +609,14 @@ class Project {
     dirty_ = true;
     exported_.reset();
   }
-  // The steps of the data's and the timetable's undo lists since the saved state (negative: undone
-  // past it), and whether that state can still be reached by undo and redo.
-  std::int64_t data_steps_ = 0, edit_steps_ = 0;
-  bool clean_reachable_ = true;
-  void at_saved_state();
-  void past_saved_state() { clean_reachable_ = false; }
-  // One step onto an undo list: a new one drops the redo list, and the saved state with it when
-  // it lay there.
-  void step_onto(std::int64_t& steps);
+  // The school as the file held it when last opened or saved (its records shared).
+  std::optional<SchoolData> saved_;
+  void at_saved_state() { saved_ = result_ ? std::optional<SchoolData>(result_->data) : std::nullopt; }
   bool solving_ = false;
   std::optional<LocalTime> last_saved_;
   std::vector<ActivityEntry> activity_;
   History history_;
-  std::vector<LetGo> let_go_;
-  LetGo letting_go_;  // what the last apply_action let go
+  std::vector<HeldPlacements> done_held_, undone_held_;  // beside the history's two lists
   std::optional<std::string> demo_;
   std::optional<Action> last_edit_;
   bool last_edit_undone_ = false;

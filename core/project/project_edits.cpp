@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <stdexcept>
 
 #include "core/base/logging.hpp"
@@ -243,12 +245,84 @@ void Project::move_placements(const DataBatch& batch, bool forward) {
   }
 }
 
-void Project::data_changed() {
+void Project::data_changed(DataBatch& batch, std::vector<Ref<Placement>> from, const std::set<std::string>& known) {
   solution_.reset();
-  forget_edits();
+  // The timetable's history stays: its actions name blocks, and what each took it holds itself.
+  last_edit_.reset();
+  last_edit_undone_ = false;
   changed();  // the undo list of the data holds the way back
   refresh();
+  auto& stored = result_->data.placements;
+  batch.replaced.clear();
+  batch.removed.clear();
+  if (stored.size() == from.size())
+    for (std::size_t i = 0; i < stored.size(); ++i)
+      if (stored[i].get() != from[i].get()) batch.replaced.emplace_back(from[i], stored[i]);
+  // A placement of a block the edit removed from the school leaves the list with it, as the
+  // batch's undo brings it back: none waits unseen to come back with another block of that id.
+  if (state_) {
+    const auto& index = state_->problem().index_of;
+    std::vector<Ref<Placement>> kept;
+    kept.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+      if (known.contains(stored[i]->block_id) && !index.contains(stored[i]->block_id))
+        batch.removed.emplace_back(i, stored[i]);
+      else
+        kept.push_back(stored[i]);
+    }
+    if (!batch.removed.empty()) {
+      // Audited again without them; what this edit took off the timetable is still told.
+      auto taken_off = std::move(last_displaced_);
+      stored = std::move(kept);
+      refresh();
+      last_displaced_ = std::move(taken_off);
+    }
+  }
+  batch.from = std::move(from);
+  batch.to = stored;
   notify({DATA, AUDIT, SOLUTION, DIRTY});
+}
+
+namespace {
+
+bool same_records(const std::vector<Ref<Placement>>& a, const std::vector<Ref<Placement>>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const Ref<Placement>& x, const Ref<Placement>& y) { return x.get() == y.get(); });
+}
+
+bool holds_equal(const std::vector<Ref<Placement>>& list, const Placement& p) {
+  return std::any_of(list.begin(), list.end(), [&](const Ref<Placement>& q) { return *q == p; });
+}
+
+}  // namespace
+
+void Project::unstock(const DataBatch& batch) {
+  auto& stored = result_->data.placements;
+  std::unordered_map<const Placement*, Ref<Placement>> before;
+  for (const auto& [old_record, new_record] : batch.replaced) before.emplace(new_record.get(), old_record);
+  const auto as_before = [&](const Ref<Placement>& p) {
+    const auto found = before.find(p.get());
+    return found == before.end() ? p : found->second;
+  };
+  std::unordered_set<const Placement*> held;
+  for (const auto& p : stored) held.insert(p.get());
+  std::vector<Ref<Placement>> out;
+  out.reserve(stored.size() + batch.removed.size());
+  for (const auto& p : stored) out.push_back(as_before(p));
+  for (const auto& [index, p] : batch.removed) {
+    const Ref<Placement> record = as_before(p);
+    if (!holds_equal(out, *record)) out.insert(out.begin() + static_cast<std::ptrdiff_t>(std::min(index, out.size())), record);
+  }
+  // A record the edit changed (set aside, most often) that a later timetable edit let go, its
+  // block left with no placement at all: it comes back as it was before the edit.
+  std::set<std::string> placed;
+  for (const auto& p : out) placed.insert(p->block_id);
+  for (const auto& [old_record, new_record] : batch.replaced) {
+    if (held.contains(new_record.get()) || placed.contains(old_record->block_id)) continue;
+    out.push_back(old_record);
+    placed.insert(old_record->block_id);
+  }
+  stored = std::move(out);
 }
 
 bool Project::apply_data_edit(std::vector<RawEdit> edits, std::vector<std::pair<std::string, std::string>> renamed_rooms,
@@ -268,14 +342,15 @@ bool Project::apply_data_edit(std::vector<RawEdit> edits, std::vector<std::pair<
   auto fresh = reread(*result_, all, &batch.edits, measured);
   if (measured) refuse_over_save_limit(before, *fresh);
   const SchoolData school_before = room_basis(result_->data);
+  std::vector<Ref<Placement>> from = result_->data.placements;
+  const std::set<std::string> known = known_blocks();
   install_reread(std::move(fresh), std::move(all));
   follow_lesson_rooms(school_before);
   rename_rooms(batch, true);
   move_placements(batch, true);
-  step_onto(data_steps_);
   batches_.push_back(std::move(batch));
   undone_.clear();
-  data_changed();
+  data_changed(batches_.back(), std::move(from), known);
   return true;
 }
 
@@ -321,14 +396,15 @@ bool Project::apply_chained_edit(std::vector<RawEdit> first,
   }
   if (chained.empty()) return false;
   const SchoolData school_before = room_basis(result_->data);
+  std::vector<Ref<Placement>> from = result_->data.placements;
+  const std::set<std::string> known = known_blocks();
   install_reread(std::move(step), joined(edits_, chained));
   follow_lesson_rooms(school_before);
   DataBatch batch{std::move(chained), {}, {}, {}, std::move(moved)};
   move_placements(batch, true);
-  step_onto(data_steps_);
   batches_.push_back(std::move(batch));
   undone_.clear();
-  data_changed();
+  data_changed(batches_.back(), std::move(from), known);
   return true;
 }
 
@@ -346,21 +422,36 @@ bool Project::undo_data() {
   if (!can_undo_data() || !gated() || !can_undo_data()) return false;
   refused_ = nullptr;
   require_unchanged();
-  const DataBatch& batch = batches_.back();
+  DataBatch& batch = batches_.back();
+  // Right after the batch, its undo gives back the very list it started from; after timetable
+  // edits, the records it changed come back in theirs, and the edits' own stay.
+  const bool right_after = same_records(result_->data.placements, batch.to);
   if (!batch.edits.empty()) {
     std::vector<RawEdit> all = edits_of(batches_, batches_.size() - 1);
     auto fresh = reread(*result_, all, nullptr);
     const SchoolData school_before = room_basis(result_->data);
     install_reread(std::move(fresh), std::move(all));
-    follow_lesson_rooms(school_before);
+    if (!right_after) {
+      unstock(batch);
+      follow_lesson_rooms(school_before);
+    }
+  } else if (!right_after) {
+    unstock(batch);
   }
   set_rule_settings(batch.settings, false);
-  rename_rooms(batch, false);
-  move_placements(batch, false);
-  undone_.push_back(std::move(batches_.back()));
+  if (right_after) {
+    result_->data.placements = batch.from;
+  } else {
+    rename_rooms(batch, false);
+    move_placements(batch, false);
+  }
+  undone_.push_back(std::move(batch));
   batches_.pop_back();
-  --data_steps_;
-  data_changed();
+  DataBatch& done = undone_.back();
+  // What the batch did is kept for its redo; the undo's own trace is not a batch.
+  DataBatch trace;
+  data_changed(trace, result_->data.placements, {});
+  done.went_straight_back = same_records(result_->data.placements, done.from);
   return true;
 }
 
@@ -368,21 +459,33 @@ bool Project::redo_data() {
   if (!can_redo_data() || !gated() || !can_redo_data()) return false;
   refused_ = nullptr;
   require_unchanged();
-  const DataBatch& batch = undone_.back();
+  DataBatch& batch = undone_.back();
+  const bool right_after = batch.went_straight_back && same_records(result_->data.placements, batch.from);
+  std::vector<Ref<Placement>> from = result_->data.placements;
+  const std::set<std::string> known = known_blocks();
   if (!batch.edits.empty()) {
     std::vector<RawEdit> all = joined(edits_, batch.edits);
     auto fresh = reread(*result_, all, &batch.edits);
     const SchoolData school_before = room_basis(result_->data);
     install_reread(std::move(fresh), std::move(all));
-    follow_lesson_rooms(school_before);
+    if (!right_after) follow_lesson_rooms(school_before);
   }
   set_rule_settings(batch.settings, true);
-  rename_rooms(batch, true);
-  move_placements(batch, true);
-  batches_.push_back(std::move(undone_.back()));
+  if (right_after) {
+    result_->data.placements = batch.to;
+  } else {
+    rename_rooms(batch, true);
+    move_placements(batch, true);
+  }
+  batches_.push_back(std::move(batch));
   undone_.pop_back();
-  ++data_steps_;
-  data_changed();
+  if (right_after) {
+    // Its trace stands: the list it started from and left are those again.
+    DataBatch trace;
+    data_changed(trace, result_->data.placements, {});
+  } else {
+    data_changed(batches_.back(), std::move(from), known);
+  }
   return true;
 }
 
@@ -416,11 +519,12 @@ bool Project::apply_rule_settings(const OrderedMap<std::string, std::optional<st
   if (changes_now().empty() || !gated()) return false;
   std::vector<SettingChange> changes = changes_now();
   if (changes.empty()) return false;
+  std::vector<Ref<Placement>> from = result_->data.placements;
+  const std::set<std::string> known = known_blocks();
   set_rule_settings(changes, true);
-  step_onto(data_steps_);
   batches_.push_back(DataBatch{{}, {}, std::move(changes)});
   undone_.clear();
-  data_changed();
+  data_changed(batches_.back(), std::move(from), known);
   return true;
 }
 
@@ -465,47 +569,83 @@ std::optional<history::Snapshot> Project::snapshot(const std::string& block_id) 
   return history::Snapshot{p->day, p->period_id, p->pinned, p->origin};
 }
 
-std::vector<Violation> Project::apply_action(const Action& action) {
+std::vector<Violation> Project::apply_action(const Action& action, const HeldPlacements& back, HeldPlacements& taken) {
   if (!can_edit()) return {read_only()};
   auto refused = manual_edit::apply(*state_, action);
   if (!refused.empty()) return refused;
-  const std::vector<std::string> ids = action.block_ids();
-  const auto named = [&](const Ref<Placement>& p) { return std::find(ids.begin(), ids.end(), p->block_id) != ids.end(); };
-  std::erase_if(displaced_, named);
-  auto& stored = result_->data.placements;
-  std::erase_if(stored, named);
-  const auto& problem = state_->problem();
-  for (const auto& change : action.changes) {
-    if (!change.after) continue;
-    const auto& block = problem.blocks[static_cast<std::size_t>(problem.index_of.at(change.block_id))];
-    stored.push_back(make_ref(Placement{change.block_id, change.after->day, change.after->period_id, block.room_id,
-                                        block.aux_room_id, change.after->pinned, change.after->origin}));
-  }
-  // A placement set aside whose slot the edit freed would take it back at the next reading of the
-  // stored placements (after a data edit, or of the file saved), while the timetable shown leaves
-  // the slot empty: it goes now, its block unplaced as it is, whatever comes next.
-  std::set<const Placement*> freed;
-  letting_go_ = {};
-  for (const auto& d : displaced_) {
-    const auto block = problem.index_of.find(d->block_id);
-    if (block == problem.index_of.end() || state_->assign(block->second) >= 0) continue;
-    const std::optional<int> slot = problem.slot(d->day, d->period_id);
-    if (slot && state_->can_place(block->second, *slot)) freed.insert(d.get());
-  }
-  if (!freed.empty()) {
-    const auto is_freed = [&](const Ref<Placement>& p) { return freed.contains(p.get()); };
-    for (const auto& d : displaced_)
-      if (is_freed(d)) letting_go_.placements.push_back(d);
-    for (const auto& entry : last_displaced_)
-      if (is_freed(entry.first)) letting_go_.last.push_back(entry);
-    for (const auto& entry : state_->displaced_reasons)
-      if (is_freed(entry.first)) letting_go_.reasons.insert(entry);
-    std::erase_if(stored, is_freed);
-    std::erase_if(displaced_, is_freed);
-    std::erase_if(last_displaced_, [&](const auto& entry) { return is_freed(entry.first); });
-    std::erase_if(state_->displaced_reasons, [&](const auto& entry) { return is_freed(entry.first); });
-  }
+  taken = restock(action, back);
+  follow_marks();
   return {};
+}
+
+HeldPlacements Project::restock(const Action& action, const HeldPlacements& back) {
+  auto& stored = result_->data.placements;
+  const auto& problem = state_->problem();
+  const std::vector<std::string> ids = action.block_ids();
+  const auto named = [&](const std::string& block) { return std::find(ids.begin(), ids.end(), block) != ids.end(); };
+  std::map<std::string, const history::Snapshot*> after;
+  for (const auto& change : action.changes)
+    if (change.after) after.emplace(change.block_id, &*change.after);
+  // A record the step taken back took returns where it stood when it is the block's place now.
+  const auto stands = [](const Placement& p, const history::Snapshot& s) {
+    return !p.displaced && p.day == s.day && p.period_id == s.period_id && p.pinned == s.pinned && p.origin == s.origin;
+  };
+  HeldPlacements insert;
+  std::set<std::string> given;
+  for (const auto& [index, p] : back) {
+    const auto found = after.find(p->block_id);
+    if (found == after.end() || given.contains(p->block_id) || !stands(*p, *found->second)) continue;
+    insert.emplace_back(index, p);
+    given.insert(p->block_id);
+  }
+  // Every record of a block the action names leaves the list: the block stands where the action
+  // puts it, in the place of its record in force. So does every set-aside one whose slot is free
+  // now: a reading of the list would put it back in force, which the timetable does not show.
+  HeldPlacements taken;
+  std::vector<Ref<Placement>> out;
+  out.reserve(stored.size() + after.size());
+  std::map<std::string, std::size_t> hole;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const Ref<Placement>& p = stored[i];
+    if (named(p->block_id)) {
+      taken.emplace_back(i, p);
+      if (!p->displaced && after.contains(p->block_id) && !given.contains(p->block_id) && !hole.contains(p->block_id)) {
+        hole.emplace(p->block_id, out.size());
+        out.push_back(nullptr);
+      }
+      continue;
+    }
+    if (p->displaced && constraints::takes_back_its_slot(*state_, *p)) {
+      taken.emplace_back(i, p);
+      continue;
+    }
+    out.push_back(p);
+  }
+  for (const auto& change : action.changes) {
+    if (!change.after || given.contains(change.block_id)) continue;
+    const auto& block = problem.blocks[static_cast<std::size_t>(problem.index_of.at(change.block_id))];
+    auto record = make_ref(Placement{change.block_id, change.after->day, change.after->period_id, block.room_id,
+                                     block.aux_room_id, change.after->pinned, change.after->origin});
+    if (const auto found = hole.find(change.block_id); found != hole.end())
+      out[found->second] = std::move(record);
+    else
+      out.push_back(std::move(record));
+  }
+  std::erase_if(out, [](const Ref<Placement>& p) { return p == nullptr; });
+  // The set-aside records the step taken back took come back as they were, where a reading of the
+  // list keeps them off the timetable as the state does.
+  const auto unplaced = [&](const Placement& p) {
+    const auto block = problem.index_of.find(p.block_id);
+    return block == problem.index_of.end() || state_->assign(block->second) < 0;
+  };
+  for (const auto& [index, p] : back)
+    if (p->displaced && unplaced(*p) && !constraints::takes_back_its_slot(*state_, *p) && !holds_equal(out, *p))
+      insert.emplace_back(index, p);
+  std::stable_sort(insert.begin(), insert.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [index, p] : insert)
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(std::min(index, out.size())), p);
+  stored = std::move(out);
+  return taken;
 }
 
 void Project::edited(const Action& action, bool undone) {
@@ -515,45 +655,17 @@ void Project::edited(const Action& action, bool undone) {
   notify({PLACEMENTS, DIRTY});
 }
 
-void Project::keep_let_go(const Action& action, bool undone) {
-  if (letting_go_.placements.empty()) return;
-  letting_go_.action = action;
-  letting_go_.undone = undone;
-  let_go_.push_back(std::move(letting_go_));
-  letting_go_ = {};
-}
-
-void Project::take_back_let_go(const Action& action, bool undone) {
-  const auto found = std::find_if(let_go_.rbegin(), let_go_.rend(), [&](const LetGo& entry) {
-    return entry.undone == undone && entry.action == action;
-  });
-  if (found == let_go_.rend()) return;
-  const LetGo entry = std::move(*found);
-  let_go_.erase(std::next(found).base());
-  // A placement comes back set aside as it was, unless its block has been placed meanwhile.
-  const auto& problem = state_->problem();
-  std::set<const Placement*> back;
-  for (const auto& p : entry.placements) {
-    const auto block = problem.index_of.find(p->block_id);
-    if (block == problem.index_of.end() || state_->assign(block->second) >= 0) continue;
-    back.insert(p.get());
-    result_->data.placements.push_back(p);
-    displaced_.push_back(p);
-  }
-  for (const auto& item : entry.last)
-    if (back.contains(item.first.get())) last_displaced_.push_back(item);
-  for (const auto& item : entry.reasons)
-    if (back.contains(item.first.get())) state_->displaced_reasons.insert(item);
-}
-
 std::vector<Violation> Project::apply_edit(const Action& action) {
-  auto refused = apply_action(action);
+  HeldPlacements taken;
+  auto refused = apply_action(action, {}, taken);
   if (!refused.empty()) return refused;
-  // A new edit ends every way back over the edits undone before it.
-  std::erase_if(let_go_, [](const LetGo& entry) { return entry.undone; });
-  keep_let_go(action, false);
   history_.record(action);
-  step_onto(edit_steps_);
+  done_held_.push_back(std::move(taken));
+  undone_held_.clear();
+  // The history drops its oldest actions beyond its limit, and what they took with them.
+  if (done_held_.size() > history_.done().size())
+    done_held_.erase(done_held_.begin(),
+                     done_held_.begin() + static_cast<std::ptrdiff_t>(done_held_.size() - history_.done().size()));
   edited(action, false);
   return {};
 }
@@ -561,13 +673,13 @@ std::vector<Violation> Project::apply_edit(const Action& action) {
 std::optional<Action> Project::undo() {
   if (!can_edit() || !history_.can_undo() || !gated() || !history_.can_undo()) return std::nullopt;
   Action action = history_.pop_undo();
-  if (!apply_action(action.inverse()).empty()) {
+  HeldPlacements taken;
+  if (!apply_action(action.inverse(), done_held_.back(), taken).empty()) {
     history_.push_back(action, true);
     return std::nullopt;
   }
-  keep_let_go(action, true);
-  take_back_let_go(action, false);
-  --edit_steps_;
+  done_held_.pop_back();
+  undone_held_.push_back(std::move(taken));
   edited(action, true);
   return action;
 }
@@ -575,13 +687,13 @@ std::optional<Action> Project::undo() {
 std::optional<Action> Project::redo() {
   if (!can_edit() || !history_.can_redo() || !gated() || !history_.can_redo()) return std::nullopt;
   Action action = history_.pop_redo();
-  if (!apply_action(action).empty()) {
+  HeldPlacements taken;
+  if (!apply_action(action, undone_held_.back(), taken).empty()) {
     history_.push_back(action, false);
     return std::nullopt;
   }
-  keep_let_go(action, false);
-  take_back_let_go(action, true);
-  ++edit_steps_;
+  undone_held_.pop_back();
+  done_held_.push_back(std::move(taken));
   edited(action, false);
   return action;
 }

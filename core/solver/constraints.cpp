@@ -460,6 +460,14 @@ LoadedState load_state(const SchoolData& data, const std::optional<SoftWeights>&
   return out;
 }
 
+bool takes_back_its_slot(const ScheduleState& state, const Placement& placement) {
+  const auto& problem = state.problem();
+  const auto block = problem.index_of.find(placement.block_id);
+  if (block == problem.index_of.end() || state.assign(block->second) >= 0) return false;
+  const std::optional<int> slot = problem.slot(placement.day, placement.period_id);
+  return slot && state.can_place(block->second, *slot);
+}
+
 Revalidated revalidate_placements(const SchoolData& data, const std::set<std::string>& late) {
   LoadedState loaded = load_state(data, std::nullopt, late);
   std::set<const Placement*> gone;

@@ -214,6 +214,11 @@ struct LoadedState {
 LoadedState load_state(const SchoolData& data, const std::optional<SoftWeights>& weights = std::nullopt,
                        const std::set<std::string>& late = {});
 
+// Whether a reading of the stored placements would put this one, set aside, in force on the
+// state: its block is known and unplaced and its slot exists and is free for it. A set-aside
+// placement of which that holds no longer tells what the state shows.
+bool takes_back_its_slot(const ScheduleState& state, const Placement& placement);
+
 struct Revalidated {
   std::vector<Ref<Placement>> kept;       // stored order
   std::vector<Ref<Placement>> displaced;  // re-application order

@@ -2,7 +2,8 @@
 // Runs a JSON list of steps in one open document as the window's commands do them, and prints a
 // JSON list with one object per step: {"step", "refused": null or the message key, "status": the
 // timetable's status, "placed", "total", "placements": [{"block", "day", "period", "room",
-// "pinned"}]} (--brief leaves "placements" out). The steps:
+// "pinned"}], "set_aside": [{"block", "day", "period", "room"}], "stored": the length of the stored
+// list} (--brief leaves "placements" and "set_aside" out). The steps:
 //   ["teacher", CLASS_KEY, TEACHER]          the class plan's teacher change (the teacher is given
 //                                             the subject where they lack it; its blocks placed last)
 //   ["field", SHEET, ID, FIELD, VALUE]       a catalog field commit (as catalog-edits set_field)
@@ -10,14 +11,17 @@
 //   ["drop", BLOCK, DAY, PERIOD]             a hand move as the grid's drop makes it (by section)
 //   ["pin", BLOCK], ["unassign", BLOCK]      pin or release, take off the timetable
 //   ["undo"], ["redo"]                       the timetable's undo and redo
+//   ["data_undo"], ["data_redo"]             the school screens' undo and redo
 //   ["save"]                                 a save in place
+//   ["save_as", PATH]                        a save under another name, where the document goes on
 //   ["reopen"]                               save, close, open the saved file
 //   ["recover"]                              the recovery copy the window writes of the work, put
 //                                             beside WB ("<name> recovered N.pelantro.xlsx") and
 //                                             opened as the recovery offer opens it
 // A refused step is reported and the run goes on: a key of the program's own refusals, or, where
 // the tool finds nothing to act on, "replay.unknown_class", "replay.not_placed" (pin, unassign),
-// "replay.no_slot" (drop: no such day and period), "replay.unknown_block" (drop) or "replay.nothing_to_undo" / "..._redo".
+// "replay.no_slot" (drop: no such day and period), "replay.unknown_block" (drop) or "replay.nothing_to_undo" / "..._redo" (also "..._data_undo" /
+// "..._data_redo").
 // An unknown step ends the run with exit status 1.
 #include <filesystem>
 #include <fstream>
@@ -150,7 +154,14 @@ Json outcome_json(const pj::Project& project, const Json& step, const Refusal& r
       placements.push_back({{"block", p->block_id}, {"day", p->day}, {"period", p->period_id}, {"room", p->room_id},
                             {"pinned", p->pinned}});
     out["placements"] = placements;
+    Json aside = Json::array();
+    if (const auto* data = project.data())
+      for (const auto& p : data->placements)
+        if (p->displaced)
+          aside.push_back({{"block", p->block_id}, {"day", p->day}, {"period", p->period_id}, {"room", p->room_id}});
+    out["set_aside"] = aside;
   }
+  out["stored"] = project.data() ? project.data()->placements.size() : 0;
   return out;
 }
 
@@ -174,6 +185,18 @@ Refusal run_step(pj::Project& project, const Json& step, const fs::path& workboo
     arity(step, 1, 1);
     const auto done = name == "undo" ? project.undo() : project.redo();
     if (!done) return "replay.nothing_to_" + name;
+    return std::nullopt;
+  }
+  if (name == "data_undo" || name == "data_redo") {
+    arity(step, 1, 1);
+    if (!project.can_edit_data()) return "rule.read_only";
+    const bool done = name == "data_undo" ? project.undo_data() : project.redo_data();
+    if (!done) return "replay.nothing_to_" + name;
+    return std::nullopt;
+  }
+  if (name == "save_as") {
+    arity(step, 2, 2);
+    project.save_as(text_at(step, 1));
     return std::nullopt;
   }
   if (name == "save") {
