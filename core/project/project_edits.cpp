@@ -571,6 +571,11 @@ std::optional<history::Snapshot> Project::snapshot(const std::string& block_id) 
 
 std::vector<Violation> Project::apply_action(const Action& action, const HeldPlacements& back, HeldPlacements& taken) {
   if (!can_edit()) return {read_only()};
+  // An action of the history may name a block a data edit took from the school since: it is
+  // refused as a block the timetable does not hold.
+  for (const auto& change : action.changes)
+    if (!state_->problem().index_of.contains(change.block_id))
+      return constraints::check_placement(*state_, change.block_id, "", "");
   auto refused = manual_edit::apply(*state_, action);
   if (!refused.empty()) return refused;
   taken = restock(action, back);

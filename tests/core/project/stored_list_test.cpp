@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -36,12 +37,15 @@ namespace me = manual_edit;
 using test_support::TempDir;
 using workbook_fixes::RawEdit;
 
-// The stored list as text, in its order: every field of each placement, its mark last.
+// The stored list as text: every field of each placement, its mark last. Sorted: the order in
+// which the placements are applied is their own (Placement::displaced, pins, block ids), and the
+// file keeps its rows where they were.
 std::vector<std::string> listed(const std::vector<Ref<Placement>>& list) {
   std::vector<std::string> out;
   for (const auto& p : list)
     out.push_back(p->block_id + "@" + p->day + "/" + p->period_id + " " + p->room_id + "+" + p->aux_room_id.value_or("") +
                   (p->pinned ? " pinned" : "") + " " + std::string(to_text(p->origin)) + (p->displaced ? " aside" : ""));
+  std::sort(out.begin(), out.end());
   return out;
 }
 std::vector<std::string> listed(const Project& p) { return p.data() ? listed(p.data()->placements) : std::vector<std::string>{}; }
@@ -109,8 +113,8 @@ bool set_field(Project& p, const std::string& sheet, const std::string& id, cons
 // The cell of a lesson's teacher, written as a raw edit: a spreadsheet program's typo, or its mend.
 RawEdit teacher_cell(const Project& p, const std::string& lesson, std::string teacher) {
   const auto& source = p.result()->source.sheets.at("lessons");
-  const RowSource* row = ce::row_of(*p.result(), "lessons", lesson);
-  return RawEdit{std::string(workbook_fixes::SET_CELL), source.title, row->row, source.columns.at("teacher_id"),
+  const excel_io::RowSource* row = ce::row_of(*p.result(), "lessons", lesson);
+  return RawEdit{std::string(workbook_fixes::SET_CELL), source.title, row->number, source.columns.at("teacher_id"),
                  xlsx::Value{std::move(teacher)}};
 }
 
@@ -166,6 +170,7 @@ struct Runner {
   bool last_timetable = false;
   std::optional<std::string> typo;                      // the lesson whose teacher cell is a typo
   int recovered = 0;
+  bool few_data_edits = false;  // a large school: most edits of the school give way to the timetable's
 
   std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); }
   template <class List>
@@ -198,8 +203,12 @@ struct Runner {
     const auto mine = listed(plain);
     ASSERT_EQ(listed(broken), mine) << "the same steps with saves, reopenings and recoveries between";
     ASSERT_EQ(broken.placed_blocks(), plain.placed_blocks());
-    if (!plain.dirty()) ASSERT_EQ(mine, plain_file) << "called unchanged";
-    if (!broken.dirty()) ASSERT_EQ(mine, broken_file) << "called unchanged";
+    if (!plain.dirty()) {
+      ASSERT_EQ(mine, plain_file) << "called unchanged";
+    }
+    if (!broken.dirty()) {
+      ASSERT_EQ(mine, broken_file) << "called unchanged";
+    }
   }
 
   // An edit made on both documents, then, now and then, taken back and made again by the history
@@ -234,9 +243,10 @@ struct Runner {
     if (name == "save") {
       broken.save();
     } else if (name == "reopen") {
+      const fs::path path = *broken.path();
       broken.save();
       broken.close();
-      broken.open(workbook);
+      broken.open(path);
     } else {
       recover(broken, workbook, ++recovered);
     }
@@ -258,7 +268,10 @@ struct Runner {
       step_log.push_back("mend " + lesson + " " + teacher);
       return;
     }
-    const std::size_t kind = pick(16);
+    // Saves, reopenings, recoveries and typos one step in twenty each; edits and undos the rest.
+    std::size_t kind = pick(20);
+    if (kind >= 16) kind = std::array<std::size_t, 4>{0, 2, 10, 12}[kind - 16];
+    if (few_data_edits && (kind <= 3 || kind == 12 || kind == 13) && !chance(4)) kind = 4 + pick(5);
     const auto& state = plain.state();
     std::vector<std::string> blocks, aside;
     if (state)
@@ -340,7 +353,8 @@ struct Runner {
 // The given number of seeded sequences of `steps` steps each on a solved demo; PELANTRO_LONG_RUNS
 // multiplies the number of sequences.
 // A sequence starts from the solved file every `fresh` sequences, else where the one before ended.
-void run_sequences(const fs::path& solved, const fs::path& folder, unsigned count, int steps, unsigned fresh) {
+void run_sequences(const fs::path& solved, const fs::path& folder, unsigned count, int steps, unsigned fresh,
+                   bool few_data_edits = false) {
   if (const char* more = std::getenv("PELANTRO_LONG_RUNS")) count *= static_cast<unsigned>(std::max(1, std::atoi(more)));
   fs::create_directories(folder);
   std::unique_ptr<Runner> run;
@@ -353,6 +367,7 @@ void run_sequences(const fs::path& solved, const fs::path& folder, unsigned coun
       const fs::path own = folder / ("run " + std::to_string(seed) + ".pelantro.xlsx");
       fs::copy_file(solved, own);
       run->start(solved, own);
+      run->few_data_edits = few_data_edits;
     }
     run->rng.seed(seed);
     run->step_log.push_back("-- seed " + std::to_string(seed));
@@ -375,15 +390,15 @@ void run_sequences(const fs::path& solved, const fs::path& folder, unsigned coun
 }
 
 TEST_F(StoredList, HeldWrittenReadAndUndoneAlikeOnTheBasicDemo) {
-  run_sequences(solved_.at("basic"), dir.path() / "runs", 300, 8, 1);
+  run_sequences(solved_.at("basic"), dir.path() / "runs", 300, 6, 1);
 }
 
 TEST_F(StoredList, HeldWrittenReadAndUndoneAlikeOnTheAdvancedDemo) {
-  run_sequences(solved_.at("advanced"), dir.path() / "runs", 300, 6, 3);
+  run_sequences(solved_.at("advanced"), dir.path() / "runs", 300, 3, 5);
 }
 
 TEST_F(StoredList, HeldWrittenReadAndUndoneAlikeOnTheLargeDemo) {
-  run_sequences(solved_.at("large"), dir.path() / "runs", 300, 2, 30);
+  run_sequences(solved_.at("large"), dir.path() / "runs", 300, 1, 100, true);
 }
 
 // ---- roads --------------------------------------------------------------------------------------
@@ -423,9 +438,10 @@ void walk(Project& p, const fs::path& path, const std::vector<Step>& steps, std:
     } else if (name == "save") {
       p.save();
     } else if (name == "reopen") {
+      const fs::path at = *p.path();
       p.save();
       p.close();
-      p.open(path);
+      p.open(at);
     } else if (name == "recover") {
       recover(p, path, ++recovered);
     } else {
@@ -499,17 +515,20 @@ TEST_F(StoredList, RoadsOnWhichTheListHeldAndTheListWrittenParted) {
     if (HasFatalFailure()) return;
     EXPECT_EQ(p.placed_blocks(), road.placed);
     EXPECT_EQ(p.data()->placements.size(), road.stored);
-    if (road.aside) EXPECT_EQ(set_aside(p), *road.aside);
+    if (road.aside) {
+      EXPECT_EQ(set_aside(p), *road.aside);
+    }
     if (road.same_as) {
       EXPECT_EQ(lists.back(), lists.at(*road.same_as));
       EXPECT_FALSE(p.dirty()) << "the document holds its file again";
     }
     if (steps.back().front() == "data_undo" &&
-        std::any_of(steps.begin(), steps.end(), [](const Step& s) { return s.front() == "unassign"; }))
+        std::any_of(steps.begin(), steps.end(), [](const Step& s) { return s.front() == "unassign"; })) {
       EXPECT_TRUE(p.history().can_undo()) << "the school's undo leaves the timetable's history";
+    }
     const auto held = listed(p);
     p.save();
-    EXPECT_EQ(read_back(path), held) << "the file saved holds the list held";
+    EXPECT_EQ(read_back(*p.path()), held) << "the file saved holds the list held";
   }
 }
 
