@@ -372,11 +372,7 @@ bool Project::changed_on_disk() const {
   return !fingerprint_ || !file_holds(result_->source.path, *fingerprint_);
 }
 
-std::set<std::string> Project::late_blocks() const {
-  std::set<std::string> out;
-  for (const auto& batch : batches_) out.insert(batch.late.begin(), batch.late.end());
-  return out;
-}
+std::set<std::string> Project::late_blocks() const { return {}; }
 
 AuditMarker Project::marker() const {
   AuditMarker m;
@@ -431,8 +427,8 @@ void Project::sync_institution() {
   i18n::set_level_names(names);
 }
 
-void Project::refresh() {
-  take_refresh(compute_refresh(*result_, *aliases_, displaced_, late_blocks()));
+void Project::refresh(const std::set<std::string>& late) {
+  take_refresh(compute_refresh(*result_, *aliases_, displaced_, late));
 }
 
 void Project::take_refresh(Refreshed r) {

@@ -162,7 +162,7 @@ struct DataBatch {
   std::vector<RawEdit> edits;                                          // in application order
   std::vector<std::pair<std::string, std::string>> rooms{};            // (room id before, after), in order
   std::vector<SettingChange> settings{};
-  std::set<std::string> late{};                                        // blocks placed last meanwhile
+  std::set<std::string> late{};                                        // blocks placed last in its own refresh
   std::vector<PeriodMove> moved{};
   // What its last application did to the stored placements: the list it started from and the one
   // it left, the records it replaced by changed copies (moved, renamed, marked), in list order, and
@@ -325,7 +325,10 @@ class Project {
   std::int64_t manual_unpinned() const;
   // The file on disk differs from the one last opened or saved (false when nothing is open).
   bool changed_on_disk() const;
-  // The union of the blocks the pending batches place last.
+  // The blocks the next edit's refresh places last besides its own: none. A batch places its own
+  // blocks last only in its own refresh (and its redo); after it, the marks of the stored list
+  // keep its outcome, so a refresh after a save, a reopening or a recovery gives what it gives
+  // without them.
   std::set<std::string> late_blocks() const;
 
   // ---- opening and closing ----
@@ -516,7 +519,10 @@ class Project {
  private:
   void notify(std::initializer_list<std::string_view> kinds);
   void notify(const Changes& changes);
-  void refresh();
+  // Audits again and rebuilds the state from the school and the stored list, the blocks of `late`
+  // placed last (those of the batch being applied or redone; none otherwise, as a reading of the
+  // file places none).
+  void refresh(const std::set<std::string>& late = {});
   void take_refresh(Refreshed refreshed);
   // A placement in force carries no mark of having been set aside, and one set aside carries it:
   // the stored placements are applied again in the order a save writes them and reads them back,

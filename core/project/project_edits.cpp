@@ -251,7 +251,7 @@ void Project::data_changed(DataBatch& batch, std::vector<Ref<Placement>> from, c
   last_edit_.reset();
   last_edit_undone_ = false;
   changed();  // the undo list of the data holds the way back
-  refresh();
+  refresh(batch.late);
   auto& stored = result_->data.placements;
   batch.replaced.clear();
   batch.removed.clear();
@@ -274,7 +274,7 @@ void Project::data_changed(DataBatch& batch, std::vector<Ref<Placement>> from, c
       // Audited again without them; what this edit took off the timetable is still told.
       auto taken_off = std::move(last_displaced_);
       stored = std::move(kept);
-      refresh();
+      refresh(batch.late);
       last_displaced_ = std::move(taken_off);
     }
   }

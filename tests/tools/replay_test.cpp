@@ -170,6 +170,37 @@ TEST_F(ReplayCommand, UndoingAHandEditGivesBackTheSetAsidePlacementsItLetGo) {
   }
 }
 
+// The school screens' undo and redo and a save under another name, with the list held beside the
+// blocks in force: what is set aside and how many placements the stored list holds.
+TEST_F(ReplayCommand, TheSchoolsUndoAndRedoAndASaveAsReportTheStoredList) {
+  const fs::path other = dir.path() / "other.pelantro.xlsx";
+  const json steps = json::array({json::array({"teacher", key_of("4.B", "MAT_SPA"), "DOC_T1"}),
+                                  json::array({"unassign", "LEC_01#3"}), json::array({"data_undo"}),
+                                  json::array({"data_redo"}), json::array({"data_undo"}), json::array({"data_undo"}),
+                                  json::array({"save_as", other.string()}), json::array({"reopen"})});
+  const json out = replay(copy("school-undo"), steps);
+  ASSERT_EQ(out.size(), steps.size());
+  // Four blocks of 4.B Spanish set aside, one let go by the take-off.
+  EXPECT_EQ(out[0]["set_aside"].size(), 4u);
+  EXPECT_EQ(out[0]["stored"], 40);
+  EXPECT_EQ(out[1]["set_aside"].size(), 3u);
+  EXPECT_EQ(out[1]["stored"], 38);
+  // The change undone: every block back but the one taken off. Redone on that timetable, the
+  // block whose slot the take-off freed keeps it; the others are set aside again.
+  EXPECT_EQ(out[2]["placed"], 39);
+  EXPECT_EQ(out[2]["set_aside"].size(), 0u);
+  EXPECT_EQ(out[2]["stored"], 39);
+  EXPECT_EQ(out[3]["set_aside"], out[1]["set_aside"]);
+  EXPECT_EQ(out[3]["placed"], out[1]["placed"].get<int>() + 1);
+  EXPECT_EQ(out[3]["stored"], 39);
+  EXPECT_EQ(out[5]["refused"], "replay.nothing_to_data_undo");
+  EXPECT_EQ(out[6]["refused"], nullptr);
+  EXPECT_TRUE(fs::exists(other));
+  // Reopened where the save put it, the document holds the same list.
+  EXPECT_EQ(where(out[7]), where(out[4]));
+  EXPECT_EQ(out[7]["stored"], out[4]["stored"]);
+}
+
 // Seeded random sequences of edits, each run with no break, and with a save, a reopening or a
 // recovery at the same points: after every edit the same timetable. After each break a field
 // commit (a new e-mail address: a data edit every way) leaves the hand edits before it beyond any

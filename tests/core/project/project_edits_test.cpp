@@ -396,7 +396,7 @@ TEST_F(ProjectEdits, MovedPlacementsFollowTheirPeriodAndPlacementsSurviveDataEdi
   EXPECT_EQ(p.snapshot("L1#1")->period_id, "P2");
   EXPECT_EQ(p.snapshot("L1#2")->period_id, "P1");  // it started elsewhere: left alone
   EXPECT_EQ(p.snapshot("L2#1")->day, "tue");
-  EXPECT_FALSE(p.history().can_undo());  // a data change forgets the hand edits
+  EXPECT_TRUE(p.history().can_undo());  // a data change keeps the hand edits
   ASSERT_TRUE(p.undo_data());
   EXPECT_EQ(p.snapshot("L1#1")->period_id, "P1");
   EXPECT_EQ(p.snapshot("L2#1")->day, "tue");
@@ -508,12 +508,12 @@ TEST_F(ProjectEdits, AManualMoveRewritesTheStoredPlacementsAndCanBeUndone) {
   EXPECT_TRUE(p.dirty());
   EXPECT_EQ(p.last_edit(), move);
   EXPECT_FALSE(p.last_edit_undone());
-  // The other entries keep their records and order; the moved block's new entry comes last.
+  // The other entries keep their records and order; the moved block's new entry takes its place.
   const auto& stored = p.data()->placements;
   ASSERT_EQ(stored.size(), 3u);
-  EXPECT_EQ(stored[0].get(), l1_2);
-  EXPECT_EQ(stored[1].get(), l2_1);
-  EXPECT_TRUE(*stored[2] == (Placement{"L1#1", "tue", "P2", "R1", std::nullopt, false, Origin::MANUAL}));
+  EXPECT_TRUE(*stored[0] == (Placement{"L1#1", "tue", "P2", "R1", std::nullopt, false, Origin::MANUAL}));
+  EXPECT_EQ(stored[1].get(), l1_2);
+  EXPECT_EQ(stored[2].get(), l2_1);
 
   const auto undone = p.undo();
   EXPECT_EQ(undone, move);

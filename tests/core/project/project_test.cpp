@@ -627,19 +627,22 @@ TEST_F(ProjectTest, ASaveTellsOfNewDataOnlyWhenTheFileReadsBackDifferent) {
     EXPECT_TRUE(*again.data() == *p.data());
     p.close();
   }
-  // Lessons that no longer fit are left out of the file: it reads back different, and the
-  // screens are told of the new data.
+  // A placement that no longer fits is written with its mark: the file reads back the list held,
+  // the one set aside still set aside.
   const auto crowded = school({{"L1#1", "mon", "P1", "R1"}, {"L2#1", "mon", "P1", "R1"}}, "crowded.pelantro.xlsx");
   Project p;
   p.open(crowded);
   ASSERT_EQ(p.displaced().size(), 1u);
   p.set_print_option("print_footer", !p.meta()->print_options.at("print_footer"));
-  Recorder rec;
-  p.subscribe(rec.listener());
   p.save();
-  EXPECT_EQ(rec.calls.back(), kinds({DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED}));
-  EXPECT_TRUE(p.displaced().empty());
-  EXPECT_EQ(p.data()->placements.size(), 1u);
+  ASSERT_EQ(p.displaced().size(), 1u);
+  EXPECT_EQ(p.displaced()[0]->block_id, "L2#1");
+  EXPECT_EQ(p.data()->placements.size(), 2u);
+  Project again;
+  again.open(crowded);
+  ASSERT_EQ(again.data()->placements.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(*again.data()->placements[i], *p.data()->placements[i]);
+  EXPECT_EQ(again.displaced().size(), 1u);
 }
 
 // A logo given by a path beside the workbook, with no picture stored, is looked for on disk: a
@@ -868,8 +871,8 @@ TEST_F(ProjectTest, ASaveInTwoStepsIsWrittenOnAnotherThreadAndTakesNoChangeUntil
   EXPECT_FALSE(p.dirty());
 }
 
-TEST_F(ProjectTest, SaveWritesOnlyThePlacementsInForceForTheCurrentInput) {
-  // L2#1 wants the room where L1#1 stands: set aside, and left out of the file.
+TEST_F(ProjectTest, ASaveWritesThePlacementsSetAsideWithTheirMark) {
+  // L2#1 wants the room where L1#1 stands: set aside, and written so.
   const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"L2#1", "mon", "P1", "R1"}});
   Project p;
   p.open(path);
@@ -877,9 +880,11 @@ TEST_F(ProjectTest, SaveWritesOnlyThePlacementsInForceForTheCurrentInput) {
   EXPECT_EQ(p.timetable_status(), TIMETABLE_INCOMPLETE);
   p.set_print_option("print_logo", false);
   p.save();
-  EXPECT_TRUE(p.displaced().empty());
-  ASSERT_EQ(p.data()->placements.size(), 1u);
+  ASSERT_EQ(p.displaced().size(), 1u);
+  ASSERT_EQ(p.data()->placements.size(), 2u);
   EXPECT_EQ(p.data()->placements[0]->block_id, "L1#1");
+  EXPECT_FALSE(p.data()->placements[0]->displaced);
+  EXPECT_TRUE(p.data()->placements[1]->displaced);
   EXPECT_EQ(p.meta()->input_hash, p.result()->source.current_hash);
   ASSERT_TRUE(p.meta()->quality_score);
   EXPECT_EQ(p.timetable_status(), TIMETABLE_INCOMPLETE);
@@ -1020,8 +1025,6 @@ TEST_F(ProjectTest, ASaveAReloadAndARecoveryCopyKeepTheTimetableSetAsideByChange
   struct Case {
     const char* name;
     std::function<void(Project&)> change;
-    // Set aside before the save and left out of the file.
-    std::vector<std::string> left_out{};
   };
   const Case cases[] = {
       {"a class given another teacher", to_eva},
@@ -1041,12 +1044,10 @@ TEST_F(ProjectTest, ASaveAReloadAndARecoveryCopyKeepTheTimetableSetAsideByChange
       {"a teacher deleted with her class",
        [](Project& p) {
          ASSERT_TRUE(p.apply_data_edit(catalog_edits::delete_entity(*p.result(), "teachers", "T3", p.aliases())));
-         ASSERT_EQ(p.displaced().size(), 1u);
-         // A later change that sets nothing aside: the save reports neither.
+         // Of a class that is gone: its placement leaves the list with it, nothing is set aside.
+         ASSERT_TRUE(p.displaced().empty());
          ASSERT_TRUE(p.set_print_option("print_logo", false));
-       },
-       // Of a class that is gone: the file keeps nothing of it, and the opening reports nothing.
-       {"L3#1@mon/P1"}},
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1057,12 +1058,8 @@ TEST_F(ProjectTest, ASaveAReloadAndARecoveryCopyKeepTheTimetableSetAsideByChange
     ASSERT_EQ(p.error_count(), 0);
     ASSERT_TRUE(p.displaced().empty());
     c.change(p);
-    Shown before = shown(p);
+    const Shown before = shown(p);
     ASSERT_EQ(before.status, TIMETABLE_STALE);
-    for (const std::string& gone : c.left_out) {
-      ASSERT_TRUE(before.displaced.contains(gone));
-      before.displaced.erase(before.displaced.find(gone));
-    }
     excel_io::WorkCopy work = p.work_copy();
     const fs::path kept = dir / (std::string(c.name) + " kept.pelantro.xlsx");
     test_support::write_file(kept, excel_io::copy_bytes(work, kept));
@@ -1118,7 +1115,7 @@ TEST_F(ProjectTest, ABackgroundSaveChangesNoAnswerOfTheDocument) {
 // A save keeps the placements set aside of blocks the school has, and none of a class deleted; an
 // opening of a file that still holds such placements, saved as set aside, reports none of them
 // (they were off the timetable already), while it reports a placement in force it takes off.
-TEST_F(ProjectTest, PlacementsOfDeletedClassesLeaveAtASaveAndAreNotReportedAtAnOpening) {
+TEST_F(ProjectTest, PlacementsOfUnknownClassesAreWrittenAsReadAndNotReportedAgainAtAnOpening) {
   const fs::path path = write_school(dir / "gone.pelantro.xlsx",
                                      project_fixture::Variant{.grid = {{"L1#1", "mon", "P1", "R1"},
                                                                        {"L1#2", "tue", "P1", "R1"},
@@ -1140,10 +1137,11 @@ TEST_F(ProjectTest, PlacementsOfDeletedClassesLeaveAtASaveAndAreNotReportedAtAnO
   EXPECT_EQ(p.last_displaced()[0].first->block_id, "L8#1");
   ASSERT_TRUE(p.set_print_option("print_logo", false));
   p.save();
-  for (const auto& stored : p.result()->data.placements) {
-    EXPECT_NE(stored->block_id, "L9#1");
-    EXPECT_NE(stored->block_id, "L8#1");
-  }
+  // Written as held, each with its mark: none of them is lost to a save.
+  std::set<std::string> aside;
+  for (const auto& stored : p.result()->data.placements)
+    if (stored->displaced) aside.insert(stored->block_id);
+  EXPECT_EQ(aside, (std::set<std::string>{"L8#1", "L9#1"}));
   Project again;
   again.open(path);
   EXPECT_TRUE(again.last_displaced().empty());
@@ -1239,8 +1237,9 @@ TEST_F(ProjectTest, ACopyOfTheWorkHoldsAWorkbookOfItsOwnAndTheSchoolAsSaved) {
   Project p;
   p.open(path);
   const excel_io::WorkCopy copy = p.work_copy();
-  ASSERT_EQ(copy.data.placements.size(), 1u);  // the placement in force, as a save writes it
-  EXPECT_EQ(copy.data.placements[0].get(), p.placements()[0].get());  // records nobody changes are shared
+  ASSERT_EQ(copy.data.placements.size(), 2u);  // the stored list, as a save writes it
+  EXPECT_EQ(copy.data.placements[0].get(), p.data()->placements[0].get());  // records nobody changes are shared
+  EXPECT_TRUE(copy.data.placements[1]->displaced);
   EXPECT_EQ(copy.data.meta.input_hash, p.result()->source.current_hash);
   ASSERT_NE(copy.book, nullptr);
   EXPECT_NE(copy.book.get(), p.result()->book.get());
