@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/base/atomic_file.hpp"
+#include "core/base/errors.hpp"
 #include "core/base/logging.hpp"
 #include "core/catalog/catalog_edits.hpp"
 #include "core/catalog/class_plan.hpp"
@@ -100,9 +101,13 @@ class StoredList : public ::testing::Test {
 bool change_teacher(Project& p, const std::string& key, const std::string& teacher) {
   const auto item = cp::find(*p.data(), key);
   if (!item) return false;
-  const auto change = cp::set_teacher(*p.result(), p.aliases(), *item, teacher, true);
-  if (!change || change->edits.empty()) return false;
-  return p.apply_data_edit(change->edits, {}, cp::apply_late(*change));
+  try {
+    const auto change = cp::set_teacher(*p.result(), p.aliases(), *item, teacher, true);
+    if (!change || change->edits.empty()) return false;
+    return p.apply_data_edit(change->edits, {}, cp::apply_late(*change));
+  } catch (const UserError&) {
+    return false;  // refused, as the class panel refuses it (one teacher for both groups)
+  }
 }
 
 bool set_field(Project& p, const std::string& sheet, const std::string& id, const std::string& field, FieldValue value) {
