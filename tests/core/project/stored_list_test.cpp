@@ -320,7 +320,8 @@ struct Runner {
     } else if (kind <= 6 && state) {
       // Placed blocks and set-aside ones dropped on any slot of the week.
       const std::string block = !aside.empty() && chance(2) ? any(aside) : any(blocks);
-      const auto [day, period] = any(slots);
+      const auto slot = any(slots);
+      const std::string day = slot.first, period = slot.second;
       edit("drop " + block + " " + day + " " + period, [=](Project& p) { return drop(p, block, day, period); }, true);
     } else if (kind == 7 && state) {
       const std::string block = any(blocks);
