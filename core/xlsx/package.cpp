@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <utility>
 
 #include <libdeflate.h>
 #include <zip.h>
@@ -378,21 +380,88 @@ bool meant_as_utf8(std::string_view bytes) {
   return name == "utf-8" || name == "utf8\"" || name == "utf8'";
 }
 
+// The code point of a numeric character reference at `at` ("&#55357;", "&#xD83D;"), with the
+// offset just past it; none when no such reference starts there.
+std::optional<std::pair<std::uint32_t, std::size_t>> reference_at(std::string_view text, std::size_t at) {
+  if (text.substr(at, 2) != "&#") return std::nullopt;
+  std::size_t i = at + 2;
+  const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+  if (hex) ++i;
+  const std::size_t digits = i;
+  std::uint32_t value = 0;
+  for (; i < text.size() && text[i] != ';'; ++i) {
+    const char c = text[i];
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0 || i - digits >= 8) return std::nullopt;
+    value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
+  }
+  if (i == digits || i >= text.size()) return std::nullopt;
+  return std::pair{value, i + 1};
+}
+
+// Character references to UTF-16 surrogates, which some writers make of a character beyond the
+// first plane, stand for no character: the XML parser would keep each as three bytes that are no
+// UTF-8 (and write them so). A high and a low one in a row become the character they stand for,
+// any other one U+FFFD. Whether any was found, and whether one was replaced.
+std::pair<bool, bool> decode_surrogate_references(std::string& bytes) {
+  static constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+  const auto surrogate = [](std::uint32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; };
+  std::size_t at = bytes.find("&#");
+  bool found = false, replaced = false;
+  std::string out;
+  std::size_t copied = 0;
+  for (; at != std::string::npos; at = bytes.find("&#", at)) {
+    const auto first = reference_at(bytes, at);
+    if (!first || !surrogate(first->first)) {
+      at += 2;
+      continue;
+    }
+    if (!found) out.reserve(bytes.size());
+    found = true;
+    out.append(bytes, copied, at - copied);
+    std::size_t end = first->second;
+    const auto second = first->first <= 0xDBFF ? reference_at(bytes, end) : std::nullopt;
+    if (second && second->first >= 0xDC00 && second->first <= 0xDFFF) {
+      out += text::encode(static_cast<char32_t>(0x10000 + ((first->first - 0xD800) << 10) + (second->first - 0xDC00)));
+      end = second->second;
+    } else {
+      out += REPLACEMENT;
+      replaced = true;
+    }
+    copied = at = end;
+  }
+  if (!found) return {false, false};
+  out.append(bytes, copied, std::string::npos);
+  bytes = std::move(out);
+  return {true, replaced};
+}
+
 }  // namespace
 
 std::string Package::read(std::string_view name, const std::function<bool(std::string_view)>& inspect) {
   std::string bytes = read_raw(name, inspect);
   const std::string_view type = extension_of(name);
-  if (bytes.empty() || (!same_ignoring_case(type, "xml") && !same_ignoring_case(type, "rels")) ||
-      text::is_valid_utf8(bytes) || !meant_as_utf8(bytes))
+  if (bytes.empty() || (!same_ignoring_case(type, "xml") && !same_ignoring_case(type, "rels")) || !meant_as_utf8(bytes))
     return bytes;
-  // Written back as read, malformed text would make a file other programs refuse.
-  bytes = text::encode(text::decode(bytes));
+  bool replaced = false;
+  if (!text::is_valid_utf8(bytes)) {
+    // Written back as read, malformed text would make a file other programs refuse.
+    bytes = text::encode(text::decode(bytes));
+    replaced = true;
+  }
+  const auto [references, lone] = decode_surrogate_references(bytes);
+  if (!replaced && !references) return bytes;
   Part& part = require(name);
   part.parsed.reset();
   part.text = bytes;
-  part.dirty = true;
-  text_replaced_ = true;
+  // A pair read as its character is the text the file holds: the part changes only with an edit.
+  if (replaced || lone) {
+    part.dirty = true;
+    text_replaced_ = true;
+  }
   return bytes;
 }
 

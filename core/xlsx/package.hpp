@@ -105,7 +105,9 @@ class Package {
   // text is no longer kept (the result is empty), and the rest is still inspected.
   std::string read(std::string_view name, const std::function<bool(std::string_view)>& inspect);
   // An XML part in UTF-8 whose bytes are not valid UTF-8 reads with every malformed sequence as
-  // U+FFFD, and is saved that way: the part counts as changed. Whether any part was read so.
+  // U+FFFD, and so does a character reference to a UTF-16 surrogate that is not one half of a pair
+  // (a pair reads as the character it stands for); either is saved that way: the part counts as
+  // changed. Whether any part was read so.
   bool text_replaced() const { return text_replaced_; }
   // The part parsed as XML (kept, so edits to it are saved once it is marked dirty). Whitespace
   // of a text node that holds nothing else is kept; a document type declaration is refused.

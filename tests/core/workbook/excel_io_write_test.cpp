@@ -811,3 +811,67 @@ with zipfile.ZipFile(sys.argv[1]) as z:
 }
 
 }  // namespace excel_io_write_test
+
+namespace excel_io_write_test {
+
+// Character references to UTF-16 surrogates, as some writers make of a character beyond the first
+// plane: a pair reads as its character, any other one as U+FFFD with the import check's warning at
+// this very opening; a save after an edit of that sheet writes only UTF-8.
+TEST(SaveWorkbook, SurrogateReferencesReadAsTheirCharacterOrAsReplacement) {
+  const std::string replacement = "\xEF\xBF\xBD", grin = "\xF0\x9F\x98\x80";
+  struct Case {
+    const char* written;
+    std::string read;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"&#55357;&#56832;", grin, false},
+      {"x&#xD83D;&#xDE00;y", "x" + grin + "y", false},
+      {"a&#xD800;b", "a" + replacement + "b", true},
+      {"&#xDE00;&#xD83D;", replacement + replacement, true},
+      {"&#xD83D;&#65;", replacement + "A", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    Book b;
+    b.row("teachers", 2, {{"teacher_id", S("T1")}, {"name", S("CELLMARK")}, {"abbreviation", S("TA")}});
+    b.row("teachers", 3, {{"teacher_id", S("T2")}, {"name", S("Luis")}, {"abbreviation", S("LU")}});
+    b.workbook().save(b.path());
+    const std::string patch = R"PY(
+import sys, zipfile
+path, text = sys.argv[1], sys.argv[2].encode()
+with zipfile.ZipFile(path) as z:
+    entries = [(i, z.read(i.filename)) for i in z.infolist()]
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    for info, data in entries:
+        z.writestr(info, data.replace(b"CELLMARK", text))
+)PY";
+    ASSERT_EQ(test_support::run_python(patch, {b.path().string(), c.written}).status, 0);
+
+    io::LoadResult opened = io::load_workbook(b.path(), &aliases());
+    EXPECT_EQ(opened.source.text_replaced, c.replaced);
+    ASSERT_EQ(opened.data.teachers.size(), 2u);
+    EXPECT_EQ(opened.data.teachers[0]->name, c.read);
+
+    // Another cell of the sheet edited: the sheet is written anew.
+    const auto& teachers = opened.source.sheets.at("teachers");
+    const std::vector<RawEdit> edits{RawEdit{std::string(workbook_fixes::SET_CELL), teachers.title, 3,
+                                             teachers.columns.at("name"), V{std::string("Luisa")}}};
+    io::LoadResult edited = io::load_workbook(b.path(), &aliases(), edits);
+    io::save_workbook(edited, std::nullopt, {.make_backup = false, .edits = edits});
+    const auto check = test_support::run_python(R"PY(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for name in z.namelist():
+        if name.endswith((".xml", ".rels")):
+            z.read(name).decode("utf-8")
+)PY", {b.path().string()});
+    EXPECT_EQ(check.status, 0) << check.err;
+    const io::LoadResult again = io::load_workbook(b.path(), &aliases());
+    EXPECT_FALSE(again.source.text_replaced);
+    EXPECT_EQ(again.data.teachers[0]->name, c.read);
+    EXPECT_EQ(again.data.teachers[1]->name, "Luisa");
+  }
+}
+
+}  // namespace excel_io_write_test
