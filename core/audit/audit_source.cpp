@@ -1,5 +1,7 @@
 #include "core/audit/audit_source.hpp"
 
+#include "core/workbook/excel_values.hpp"
+
 namespace core::excel_auditor {
 
 const excel_aliases::AliasTable& AliasVocabulary::table(Table table, std::string_view scope) const {
@@ -47,6 +49,12 @@ Provenance provenance(const excel_io::LoadResult& result) {
   out.logo_damaged = source.logo_damaged;
   out.meta_cut = source.meta_cut;
   out.text_replaced = source.text_replaced;
+  for (const excel_io::GridRow* row : source.grid.unused()) {
+    const auto text_at = [&](std::size_t at) {
+      return at < row->cells.size() ? excel_values::parse_text(row->cells[at]) : std::string();
+    };
+    out.grid_unused.push_back({row->number, row->unused, text_at(0), text_at(1), text_at(2)});
+  }
   return out;
 }
 

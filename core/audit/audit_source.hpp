@@ -45,6 +45,13 @@ struct SourceSheet {
   std::vector<const SourceRow*> data_rows() const;
 };
 
+// A row of the hidden timetable sheet that the timetable could not use, kept as read.
+struct UnusedGridRow {
+  std::int64_t number = 0;  // 1-based row as read
+  std::string reason;       // excel_io::GRID_INCOMPLETE, GRID_DAY, GRID_PERIOD or GRID_BLOCK
+  std::string block_id, day, period_id;  // the row's texts in those columns
+};
+
 // The workbook as found.
 struct Provenance {
   std::string language = "en";                          // the workbook's language code
@@ -62,6 +69,7 @@ struct Provenance {
   bool logo_damaged = false;                             // a stored logo picture could not be read
   std::vector<std::string> meta_cut{};                   // hidden meta keys whose text was cut
   bool text_replaced = false;                            // malformed UTF-8 was read as U+FFFD
+  std::vector<UnusedGridRow> grid_unused{};              // rows of the hidden timetable sheet not used
 };
 
 // The workbook vocabulary as the audit reads it.

@@ -1293,6 +1293,8 @@ void Auditor::workbook() {
     add(std::move(issue));
   }
 
+  unused_grid_rows();
+
   if (!source_.has_meta || !source_.has_grid) add(finding("AUD-I02", INFO, "audit.I02.message"));
 
   for (const auto& [key, sheet] : source_.sheets) {
@@ -1314,6 +1316,32 @@ void Auditor::workbook() {
   else
     issue.params = params_of("language", language(), "language_name", i18n::language_name(language()));
   add(std::move(issue));
+}
+
+void Auditor::unused_grid_rows() {
+  // One finding for each reason, naming the first rows and the texts that tell why.
+  constexpr std::size_t SHOWN_ROWS = 10, SHOWN_VALUES = 5;
+  for (const std::string_view reason : {excel_io::GRID_INCOMPLETE, excel_io::GRID_DAY, excel_io::GRID_PERIOD,
+                                        excel_io::GRID_BLOCK}) {
+    std::vector<std::string> rows, shown;
+    std::int64_t count = 0;
+    for (const UnusedGridRow& row : source_.grid_unused) {
+      if (row.reason != reason) continue;
+      if (++count <= static_cast<std::int64_t>(SHOWN_ROWS)) rows.push_back(std::to_string(row.number));
+      const std::string& value = reason == excel_io::GRID_DAY      ? row.day
+                                 : reason == excel_io::GRID_PERIOD ? row.period_id
+                                                                   : row.block_id;
+      if (value.empty() || shown.size() >= SHOWN_VALUES) continue;
+      if (std::find(shown.begin(), shown.end(), value) == shown.end()) shown.push_back(value);
+    }
+    if (count == 0) continue;
+    std::string listed = join(rows, ", ");
+    if (count > static_cast<std::int64_t>(SHOWN_ROWS)) listed += ", …";
+    AuditIssue issue = finding("AUD-W24", WARNING, "audit.W24." + std::string(reason));
+    issue.params = params_of("count", count, "rows", listed, "values", join(shown, ", "), "sheet",
+                             std::string(schema::GRID_SHEET));
+    add(std::move(issue));
+  }
 }
 
 AuditReport audit(const SchoolData* data, const Provenance& source, const Vocabulary* vocabulary,

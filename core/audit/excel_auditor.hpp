@@ -167,6 +167,9 @@ class Auditor {
   // rooms that do not exist (AUD-W23), sheet languages (AUD-W11), hidden sheets (AUD-I02), unknown headers (AUD-I03) and the
   // workbook's language (AUD-I04, always once).
   void workbook();
+  // Rows of the hidden timetable sheet kept as read because the timetable could not use them
+  // (AUD-W24, one finding for each reason).
+  void unused_grid_rows();
 
  private:
   struct RowKey {

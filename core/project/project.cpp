@@ -174,7 +174,7 @@ bool same_provenance(const excel_io::WorkbookSource& a, const excel_io::Workbook
   return a.language == b.language && a.sheets == b.sheets && a.missing_sheets == b.missing_sheets &&
          a.config == b.config && a.mixed_languages == b.mixed_languages && a.has_meta == b.has_meta &&
          a.has_grid == b.has_grid && a.current_hash == b.current_hash && a.logo_damaged == b.logo_damaged &&
-         a.meta_cut == b.meta_cut && a.text_replaced == b.text_replaced;
+         a.meta_cut == b.meta_cut && a.text_replaced == b.text_replaced && a.grid == b.grid;
 }
 
 }  // namespace

@@ -135,7 +135,8 @@ bool Project::can_redo_data() const { return can_edit_data() && !undone_.empty()
 // The workbook read again so that it holds exactly `all`: only `added` applied to the workbook
 // `from` holds in memory when it still holds one, else the file opened anew with every edit. The
 // document's placements (the same records) and meta go over into the new data; nothing of the
-// document changes here.
+// document changes here. So do the rows of the hidden timetable sheet kept as read: the same sheet,
+// told apart by the school as it was read.
 std::unique_ptr<LoadResult> Project::reread(LoadResult& from, const std::vector<RawEdit>& all,
                                             const std::vector<RawEdit>* added, bool keep) const {
   std::unique_ptr<LoadResult> fresh;
@@ -154,6 +155,7 @@ std::unique_ptr<LoadResult> Project::reread(LoadResult& from, const std::vector<
     fresh = std::make_unique<LoadResult>(excel_io::load_workbook(result_->source.path, aliases_, all));
   fresh->data.placements = result_->data.placements;
   fresh->data.meta = result_->data.meta;
+  fresh->source.grid = result_->source.grid;
   return fresh;
 }
 

@@ -165,6 +165,37 @@ struct ConfigSource {
   bool operator==(const ConfigSource&) const = default;
 };
 
+// Why a row of the hidden timetable sheet is no placement of the timetable.
+inline constexpr std::string_view GRID_INCOMPLETE = "incomplete";  // no block id, or no day
+inline constexpr std::string_view GRID_DAY = "day";                // a day that is none of the school's
+inline constexpr std::string_view GRID_PERIOD = "period";          // a period the school does not have
+inline constexpr std::string_view GRID_BLOCK = "block";            // a block of no class of the school
+
+// A row of the hidden timetable sheet that holds more than a placement the timetable uses: cells in
+// columns that are not the timetable's, or a row the timetable could not use. Both are written back
+// at every save.
+struct GridRow {
+  std::int64_t number = 0;                                    // 1-based row as read
+  std::vector<xlsx::Value> cells{};                           // GRID_COLUMNS, in their order, as stored
+  std::vector<std::pair<std::int64_t, xlsx::Value>> extra{};  // other column as read -> its cell as stored
+  std::string unused{};  // GRID_INCOMPLETE, GRID_DAY, GRID_PERIOD, GRID_BLOCK; "" for a placement, or no timetable cell
+  // A placement read all the same, which the timetable sets aside (its day, period or block is not
+  // the school's): written back as read only when the save writes no placement like it. Its day key.
+  bool placed = false;
+  std::string day{};
+  bool operator==(const GridRow&) const = default;
+};
+
+// The hidden timetable sheet as found, beyond its placements.
+struct GridSource {
+  std::int64_t header_row = 1;                                        // the row of its header
+  std::vector<std::pair<std::int64_t, xlsx::Value>> extra_headers{};  // headers of other columns, by column
+  std::vector<GridRow> rows{};                                        // in sheet order
+  // The rows the timetable could not use.
+  std::vector<const GridRow*> unused() const;
+  bool operator==(const GridSource&) const = default;
+};
+
 // The provenance of one loaded workbook.
 struct WorkbookSource {
   std::filesystem::path path;
@@ -182,6 +213,7 @@ struct WorkbookSource {
   bool logo_damaged = false;                        // a stored logo could not be read back
   std::vector<std::string> meta_cut{};              // meta keys whose text was cut to fit a cell
   bool text_replaced = false;                       // malformed UTF-8 was read as U+FFFD
+  GridSource grid{};                                // what the hidden timetable sheet holds besides placements
   bool operator==(const WorkbookSource&) const = default;
 };
 
@@ -411,20 +443,36 @@ struct MetaRead {
 };
 MetaRead read_meta(xlsx::Workbook& workbook);
 
+// The name of a header cell of the hidden solved-grid sheet as the reader compares names: trimmed,
+// in any capitals (a capital dotted I is an i); no other change of a name is the same name.
+std::string grid_header_name(const xlsx::Value& cell);
+
 // The hidden solved-grid sheet: the stored placements in row order, and whether the sheet exists.
-// A day is read by its day key ("mon" to "sun") as stored, or by a day name of any language; a row
-// without block id or with an unknown day is skipped.
+// Its header is the one row that names block_id, day and start_period_id (grid_header_name), where
+// ever it stands: a title row above it, or the sheet sorted with the header among the rows, reads
+// the same; every other row with content is a row of the timetable. A day is read by its day key
+// ("mon" to "sun") as stored, or by a day name of any language. A row without block id or day, or
+// with a day that is no day, is no placement: it is kept in `grid` as read (GRID_INCOMPLETE,
+// GRID_DAY), and so is every cell of the sheet outside the timetable's columns.
 struct GridRead {
   std::vector<Ref<Placement>> placements;
+  std::vector<std::int64_t> rows{};  // the row of each placement
+  std::vector<GridRow> placed{};     // each placement's row as stored
   bool exists = false;
-  // A column of GRID_COLUMNS named twice in the header row (names compared trimmed, in any
-  // capitals): which one holds the timetable cannot be told, so nothing is read (and the loading
-  // refuses the workbook with "error.grid_column_repeated", naming the column and both places).
+  GridSource grid{};
+  // A column of GRID_COLUMNS named twice in the header row: which one holds the timetable cannot be
+  // told, so nothing is read (and the loading refuses the workbook with "error.grid_column_repeated",
+  // naming the column and both places).
   struct Repeated {
     std::string name;
     std::int64_t first = 0, second = 0;
   };
   std::optional<Repeated> repeated{};
+  // No header can be told: two rows name the three columns ("error.grid_header_repeated", both rows
+  // named), or none does while the sheet holds anything ("error.grid_header_missing", naming the
+  // columns not found in the row that names the most of them). Nothing is read.
+  std::vector<std::int64_t> header_rows{};
+  std::vector<std::string> missing{};
 };
 GridRead read_grid(xlsx::Workbook& workbook, const excel_aliases::ExcelAliases& aliases);
 
@@ -461,8 +509,17 @@ std::vector<std::pair<std::string, xlsx::Value>> meta_entries(const SchoolData& 
 // The rows of the solved-grid sheet: one per placement, ordered by block id, day key and start
 // period as plain text.
 std::vector<std::vector<xlsx::Value>> grid_rows(const SchoolData& data);
+// The solved-grid sheet as a save writes it, from row 1: the header (GRID_COLUMNS, then the headers
+// of the other columns read); one row per placement in grid_rows' order, with the cells of other
+// columns of the row that held a placement of its block (of the same start period first); the rows
+// the timetable could not use, as read, sorted among them by their texts (one read as a placement
+// the timetable set aside only when no placement written is like it); last, the cells of
+// other columns whose placement is gone and the rows that held nothing else, in the order read.
+// The other columns keep their places right of the timetable's, one read at a place the timetable
+// writes moving right of them.
+std::vector<std::vector<xlsx::Value>> grid_sheet_rows(const SchoolData& data, const GridSource& grid);
 // Rewrites the hidden meta and solved-grid sheets (created when missing, hidden in any case) with
-// meta_entries and grid_rows; a sheet that already holds exactly them is left untouched.
+// meta_entries and grid_sheet_rows; a sheet that already holds exactly them is left untouched.
 void save_reserved(xlsx::Workbook& workbook, const SchoolData& data, const WorkbookSource& source);
 
 // Brings the logo's rows of the hidden assets sheet in line with `data.logo`: nothing happens when

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -678,67 +679,158 @@ MetaRead read_meta(xlsx::Workbook& workbook) {
   return out;
 }
 
+std::string grid_header_name(const xlsx::Value& cell) {
+  std::string name = text::casefold(text::strip(values::text_form(cell)));
+  // Folded, a capital dotted I is an i with a dot above: the dot goes with the capital.
+  static constexpr std::string_view DOTTED = "i\xCC\x87";
+  for (std::size_t at = name.find(DOTTED); at != std::string::npos; at = name.find(DOTTED, at + 1)) name.erase(at + 1, 2);
+  return name;
+}
+
+std::vector<const GridRow*> GridSource::unused() const {
+  std::vector<const GridRow*> out;
+  for (const GridRow& row : rows)
+    if (!row.unused.empty()) out.push_back(&row);
+  return out;
+}
+
+namespace {
+
+bool grid_column(std::string_view name) {
+  return std::find(schema::GRID_COLUMNS.begin(), schema::GRID_COLUMNS.end(), name) != schema::GRID_COLUMNS.end();
+}
+
+constexpr std::array<std::string_view, 3> GRID_NEEDED{"block_id", "day", "start_period_id"};
+
+}  // namespace
+
 GridRead read_grid(xlsx::Workbook& workbook, const ExcelAliases& aliases) {
   GridRead out;
   xlsx::Sheet* sheet = workbook.find_sheet(schema::GRID_SHEET);
   if (!sheet) return out;
   out.exists = true;
+  const std::vector<std::uint32_t> used = sheet->used_rows();
+  std::vector<xlsx::Cell> row_cells;
+
+  // The header is the row that names the three columns a placement needs; the row naming the most
+  // of the timetable's columns tells what is missing when none does.
+  std::vector<std::uint32_t> headers;
+  std::uint32_t best = 0;
+  std::size_t best_named = 0;
+  std::vector<std::uint32_t> filled;  // rows holding any content
+  for (const std::uint32_t number : used) {
+    sheet->row_cells(number, row_cells);
+    std::set<std::string> names;
+    bool content = false;
+    for (const xlsx::Cell& cell : row_cells) {
+      if (values::is_empty(cell.value) && !cell.formula) continue;
+      content = true;
+      if (std::string name = grid_header_name(cell.value); grid_column(name)) names.insert(std::move(name));
+    }
+    if (!content) continue;
+    filled.push_back(number);
+    if (std::all_of(GRID_NEEDED.begin(), GRID_NEEDED.end(), [&](std::string_view n) { return names.count(std::string(n)); }))
+      headers.push_back(number);
+    if (names.size() > best_named) {
+      best_named = names.size();
+      best = number;
+    }
+  }
+  if (headers.size() > 1) {
+    out.header_rows.assign(headers.begin(), headers.end());
+    return out;
+  }
+  if (headers.empty()) {
+    // An empty sheet, or a header alone, holds no timetable to lose.
+    if (filled.empty() || (filled.size() == 1 && filled[0] == best)) return out;
+    std::set<std::string> names;
+    if (best != 0)
+      for (const xlsx::Cell& cell : sheet->row_cells(best)) names.insert(grid_header_name(cell.value));
+    for (const std::string_view needed : GRID_NEEDED)
+      if (!names.count(std::string(needed))) out.missing.emplace_back(needed);
+    return out;
+  }
+  const std::uint32_t header_row = headers.front();
+  out.grid.header_row = header_row;
+
   // A column's name is found in any capitals. One named twice cannot be read whole, nor written
   // back whole: the reading stops there, naming it (see GridRead::repeated).
   std::map<std::string, std::int64_t> header;
-  for (const xlsx::Cell& cell : sheet->row_cells(1)) {
+  std::set<std::int64_t> timetable_columns;
+  for (const xlsx::Cell& cell : sheet->row_cells(header_row)) {
     if (values::is_empty(cell.value)) continue;
-    std::string name = text::casefold(text::strip(values::text_form(cell.value)));
+    std::string name = grid_header_name(cell.value);
+    if (!grid_column(name)) {
+      out.grid.extra_headers.emplace_back(cell.column, cell.value);
+      continue;
+    }
     const auto [at, added] = header.emplace(name, cell.column);
-    if (!added && std::find(schema::GRID_COLUMNS.begin(), schema::GRID_COLUMNS.end(), name) != schema::GRID_COLUMNS.end()) {
+    if (!added) {
       out.repeated = GridRead::Repeated{std::move(name), at->second, cell.column};
       return out;
     }
+    timetable_columns.insert(cell.column);
   }
-  for (const char* needed : {"block_id", "day", "start_period_id"})
-    if (!header.count(needed)) return out;
 
   // The columns are found once for all rows (0: no such header).
-  const auto column_of = [&](const char* name) -> std::int64_t {
-    const auto it = header.find(name);
-    return it == header.end() ? 0 : it->second;
+  std::vector<std::int64_t> columns;
+  for (const std::string_view name : schema::GRID_COLUMNS) {
+    const auto it = header.find(std::string(name));
+    columns.push_back(it == header.end() ? 0 : it->second);
+  }
+  const auto at_of = [&](std::string_view name) {
+    return static_cast<std::size_t>(
+        std::find(schema::GRID_COLUMNS.begin(), schema::GRID_COLUMNS.end(), name) - schema::GRID_COLUMNS.begin());
   };
-  const std::int64_t block_column = column_of("block_id"), day_column = column_of("day"),
-                     period_column = column_of("start_period_id"), room_column = column_of("room_id"),
-                     aux_column = column_of("aux_room_id"), pinned_column = column_of("pinned"),
-                     origin_column = column_of("origin"), displaced_column = column_of("displaced");
-  std::vector<xlsx::Cell> row_cells;
-  const std::vector<std::uint32_t> used = sheet->used_rows();
-  out.placements.reserve(used.size());
-  for (const std::uint32_t number : used) {
-    if (number < 2) continue;
+  const std::size_t block_at = at_of("block_id"), day_at = at_of("day"), period_at = at_of("start_period_id"),
+                    room_at = at_of("room_id"), aux_at = at_of("aux_room_id"), pinned_at = at_of("pinned"),
+                    origin_at = at_of("origin"), displaced_at = at_of("displaced");
+  out.placements.reserve(filled.size());
+  for (const std::uint32_t number : filled) {
+    if (number == header_row) continue;
     sheet->row_cells(number, row_cells);
     const RowCells cells(row_cells);
-    const auto cell = [&](std::int64_t column) {
+    GridRow kept{.number = number};
+    bool timetable = false;
+    for (const std::int64_t column : columns) {
       const xlsx::Cell* c = column == 0 ? nullptr : cells.at(column);
-      return c ? values::parse_text(c->value) : std::string();
-    };
-    std::string block_id = cell(block_column);
-    if (block_id.empty()) continue;
+      kept.cells.push_back(c ? c->value : xlsx::Value{});
+      timetable = timetable || (c && !values::is_empty(c->value));
+    }
+    for (const xlsx::Cell& c : row_cells)
+      if (!timetable_columns.count(c.column) && !values::is_empty(c.value)) kept.extra.emplace_back(c.column, c.value);
+    const auto text_at = [&](std::size_t at) { return values::parse_text(kept.cells[at]); };
+    std::string block_id = text_at(block_at);
     // Days are stored by their keys; a day name of any language is read too.
-    const std::string written_day = cell(day_column);
+    const std::string written_day = text_at(day_at);
     std::optional<std::string> day = day_key(written_day);
-    if (!day) {
+    if (!day && !written_day.empty()) {
       const values::Parsed parsed = values::parse_day(xlsx::Value{written_day}, aliases, false);
-      if (parsed.problem) continue;
-      day = std::get<std::string>(parsed.value);
+      if (!parsed.problem) day = std::get<std::string>(parsed.value);
+    }
+    if (block_id.empty() || !day) {
+      if (timetable) kept.unused = block_id.empty() || written_day.empty() ? GRID_INCOMPLETE : GRID_DAY;
+      if (timetable || !kept.extra.empty()) out.grid.rows.push_back(std::move(kept));
+      continue;
     }
     Placement placement{.block_id = std::move(block_id),
                         .day = std::move(*day),
-                        .period_id = cell(period_column),
-                        .room_id = cell(room_column)};
-    if (std::string aux = cell(aux_column); !aux.empty()) placement.aux_room_id = std::move(aux);
-    placement.pinned = text::casefold(cell(pinned_column)) == "true";
-    placement.origin = text::casefold(cell(origin_column)) == to_text(Origin::MANUAL) ? Origin::MANUAL : Origin::SOLVER;
+                        .period_id = text_at(period_at),
+                        .room_id = text_at(room_at)};
+    if (std::string aux = text_at(aux_at); !aux.empty()) placement.aux_room_id = std::move(aux);
+    placement.pinned = text::casefold(text_at(pinned_at)) == "true";
+    placement.origin = text::casefold(text_at(origin_at)) == to_text(Origin::MANUAL) ? Origin::MANUAL : Origin::SOLVER;
     // Files of earlier versions have no such column: nothing was set aside there.
-    placement.displaced = text::casefold(cell(displaced_column)) == "true";
+    placement.displaced = text::casefold(text_at(displaced_at)) == "true";
     out.placements.push_back(make_ref(std::move(placement)));
+    out.rows.push_back(number);
+    out.placed.push_back(std::move(kept));
   }
+  // A row with cells of other columns is kept as read beside its placement.
+  for (GridRow& row : out.placed)
+    if (!row.extra.empty()) out.grid.rows.push_back(row);
+  std::stable_sort(out.grid.rows.begin(), out.grid.rows.end(),
+                   [](const GridRow& a, const GridRow& b) { return a.number < b.number; });
   return out;
 }
 
@@ -752,6 +844,66 @@ std::string workbook_language(xlsx::Workbook& workbook, const ExcelAliases& alia
 }
 
 namespace {
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+  return out;
+}
+
+// The placements read that the school cannot hold at all, a day it has not, a period it has not,
+// a block of no class it has, are marked among the rows kept as read: the timetable sets them aside
+// with its reasons, the import check names them, and a save that writes no placement like one
+// writes its row back as read. Where the school has no days, no periods or no class plan yet, none
+// is told apart by them. A block of a class whose row of the class plan could not be read is the
+// class's still.
+void mark_unusable(GridRead& grid, const SchoolData& data, const WorkbookSource& source) {
+  std::set<std::string_view> days(data.config.school_days.begin(), data.config.school_days.end());
+  std::set<std::string_view> periods;
+  for (const auto& period : data.periods) periods.insert(period->id);
+  std::map<std::string_view, std::int64_t> blocks;
+  for (const auto& lesson : data.lessons) {
+    std::int64_t& n = blocks[lesson->id];
+    n = std::max(n, lesson->block_count());
+  }
+  std::set<std::string> unread_lessons;
+  const SheetSource* lessons = data.lessons.empty() ? nullptr : source.sheets.find("lessons");
+  if (lessons)
+    for (const RowSource& row : lessons->rows)
+      if (const auto id = row.raw.find("lesson_id"); id && !entity_address(row.entity))
+        unread_lessons.insert(values::parse_text(*id));
+  const auto why = [&](const Placement& p) -> std::string_view {
+    if (!days.empty() && !days.count(p.day)) return GRID_DAY;
+    if (p.period_id.empty()) return GRID_INCOMPLETE;
+    if (!periods.empty() && !periods.count(p.period_id)) return GRID_PERIOD;
+    if (!lessons) return {};
+    const auto parts = block_id_parts(p.block_id);
+    if (parts && unread_lessons.count(std::string(parts->first))) return {};
+    const auto lesson = parts ? blocks.find(parts->first) : blocks.end();
+    if (lesson == blocks.end() || parts->second > lesson->second) return GRID_BLOCK;
+    return {};
+  };
+  std::vector<GridRow> unusable;
+  std::vector<GridRow>& listed = grid.grid.rows;  // in row order
+  for (std::size_t i = 0; i < grid.placements.size(); ++i) {
+    const std::string_view reason = why(*grid.placements[i]);
+    if (reason.empty()) continue;
+    // A row with cells of other columns is among the kept rows already.
+    const auto at = std::lower_bound(listed.begin(), listed.end(), grid.rows[i],
+                                     [](const GridRow& r, std::int64_t number) { return r.number < number; });
+    GridRow* row = at != listed.end() && at->number == grid.rows[i] ? &*at : &unusable.emplace_back(std::move(grid.placed[i]));
+    row->unused = reason;
+    row->placed = true;
+    row->day = grid.placements[i]->day;
+  }
+  if (!unusable.empty()) {
+    const auto middle = static_cast<std::ptrdiff_t>(listed.size());
+    std::move(unusable.begin(), unusable.end(), std::back_inserter(listed));
+    std::inplace_merge(listed.begin(), listed.begin() + middle, listed.end(),
+                       [](const GridRow& a, const GridRow& b) { return a.number < b.number; });
+  }
+  grid.placed.clear();
+}
 
 // Everything after the edits: recognising the sheets, reading them and assembling the result.
 LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> book, const ExcelAliases& aliases) {
@@ -841,8 +993,21 @@ LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> b
                          {"column", grid.repeated->name},
                          {"first", xlsx::column_letters(static_cast<std::uint32_t>(grid.repeated->first))},
                          {"second", xlsx::column_letters(static_cast<std::uint32_t>(grid.repeated->second))}});
+  const std::string sheet_name(schema::GRID_SHEET);
+  if (grid.header_rows.size() > 1)
+    throw WorkbookError("error.grid_header_repeated", {{"file", path.filename().string()},
+                                                       {"sheet", sheet_name},
+                                                       {"first", grid.header_rows[0]},
+                                                       {"second", grid.header_rows[1]}});
+  if (!grid.missing.empty())
+    throw WorkbookError("error.grid_header_missing", {{"file", path.filename().string()},
+                                                      {"sheet", sheet_name},
+                                                      {"columns", joined(grid.missing)},
+                                                      {"count", static_cast<std::int64_t>(grid.missing.size())}});
+  mark_unusable(grid, data, source);
   data.placements = std::move(grid.placements);
   source.has_grid = grid.exists;
+  source.grid = std::move(grid.grid);
 
   const auto [logo, damaged] = assets::read_assets(workbook);
   if (logo) data.logo = std::vector<std::uint8_t>(logo->begin(), logo->end());

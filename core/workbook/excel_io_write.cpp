@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
+#include <set>
 #include <stdexcept>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -199,11 +202,11 @@ bool same_cell(const Value& a, const Value& b) {
   return a == b;
 }
 
-// Whether the rows below the header hold exactly `rows` (row 2 onward, column 1 onward; an empty
-// value is an empty cell) and nothing else, formulas included.
-bool holds_exactly(xlsx::Sheet& sheet, const std::vector<std::vector<Value>>& rows) {
+// Whether the sheet's rows from `first` on hold exactly `rows` (column 1 onward; an empty value is
+// an empty cell) and nothing else, formulas included.
+bool holds_from(xlsx::Sheet& sheet, std::uint32_t first, const std::vector<std::vector<Value>>& rows) {
   std::vector<std::uint32_t> used = sheet.used_rows();
-  std::erase_if(used, [](std::uint32_t r) { return r < 2; });
+  std::erase_if(used, [first](std::uint32_t r) { return r < first; });
   std::size_t next = 0;
   for (const std::uint32_t number : used) {
     const std::vector<xlsx::Cell> cells = sheet.row_cells(number);
@@ -211,7 +214,7 @@ bool holds_exactly(xlsx::Sheet& sheet, const std::vector<std::vector<Value>>& ro
       return xlsx::is_empty_value(c.value) && !c.formula;
     });
     if (blank) continue;  // styled empty cells hold nothing
-    if (next >= rows.size() || number != next + 2) return false;
+    if (next >= rows.size() || number != next + first) return false;
     const std::vector<Value>& want = rows[next++];
     std::size_t matched = 0;
     for (const xlsx::Cell& cell : cells) {
@@ -223,19 +226,26 @@ bool holds_exactly(xlsx::Sheet& sheet, const std::vector<std::vector<Value>>& ro
         std::count_if(want.begin(), want.end(), [](const Value& v) { return !xlsx::is_empty_value(v); }));
     if (matched != filled) return false;
   }
-  return next == rows.size();
+  // Rows wanted that are all empty are no rows of the sheet.
+  for (; next < rows.size(); ++next)
+    if (std::any_of(rows[next].begin(), rows[next].end(), [](const Value& v) { return !xlsx::is_empty_value(v); }))
+      return false;
+  return true;
 }
+
+// Whether the rows below the header hold exactly `rows` (row 2 onward) and nothing else.
+bool holds_exactly(xlsx::Sheet& sheet, const std::vector<std::vector<Value>>& rows) { return holds_from(sheet, 2, rows); }
 
 // Deletes every row below the header, from the bottom up.
 void clear_below_header(xlsx::Sheet& sheet) {
   for (std::uint32_t row = sheet.extent().last_row; row > 1; --row) sheet.delete_row(row);
 }
 
-void write_rows(xlsx::Sheet& sheet, const std::vector<std::vector<Value>>& rows) {
+void write_rows(xlsx::Sheet& sheet, const std::vector<std::vector<Value>>& rows, std::uint32_t first = 2) {
   for (std::size_t i = 0; i < rows.size(); ++i)
     for (std::size_t c = 0; c < rows[i].size(); ++c)
       if (!xlsx::is_empty_value(rows[i][c]))
-        sheet.set_value(static_cast<std::uint32_t>(i + 2), static_cast<std::uint32_t>(c + 1), rows[i][c]);
+        sheet.set_value(static_cast<std::uint32_t>(i + first), static_cast<std::uint32_t>(c + 1), rows[i][c]);
 }
 
 WorkbookError unreadable(const fs::path& path, const xlsx::XlsxError& e) {
@@ -354,20 +364,130 @@ std::vector<std::pair<std::string, Value>> meta_entries(const SchoolData& data, 
   return out;
 }
 
-std::vector<std::vector<Value>> grid_rows(const SchoolData& data) {
+namespace {
+
+// The placements in the order the sheet holds them: by block id, day key and start period, as
+// plain text (byte order of UTF-8 is code point order): "L1#10" comes before "L1#2".
+std::vector<Ref<Placement>> sorted_placements(const SchoolData& data) {
   std::vector<Ref<Placement>> placements = data.placements;
-  // Plain text order (byte order of UTF-8 is code point order): "L1#10" comes before "L1#2".
   std::stable_sort(placements.begin(), placements.end(), [](const auto& a, const auto& b) {
     return std::tie(a->block_id, a->day, a->period_id) < std::tie(b->block_id, b->day, b->period_id);
   });
+  return placements;
+}
+
+std::vector<Value> placement_row(const Placement& p) {
+  return {Value{p.block_id}, Value{p.day}, Value{p.period_id}, Value{p.room_id},
+          p.aux_room_id && !p.aux_room_id->empty() ? Value{*p.aux_room_id} : Value{},
+          flag_value(p.pinned), text_value(to_text(p.origin)), flag_value(p.displaced)};
+}
+
+}  // namespace
+
+std::vector<std::vector<Value>> grid_rows(const SchoolData& data) {
   std::vector<std::vector<Value>> rows;
-  rows.reserve(placements.size());
-  for (const auto& p : placements) {
-    rows.push_back({Value{p->block_id}, Value{p->day}, Value{p->period_id}, Value{p->room_id},
-                    p->aux_room_id && !p->aux_room_id->empty() ? Value{*p->aux_room_id} : Value{},
-                    flag_value(p->pinned), text_value(to_text(p->origin)), flag_value(p->displaced)});
-  }
+  rows.reserve(data.placements.size());
+  for (const auto& p : sorted_placements(data)) rows.push_back(placement_row(*p));
   return rows;
+}
+
+std::vector<std::vector<Value>> grid_sheet_rows(const SchoolData& data, const GridSource& grid) {
+  const std::size_t own = schema::GRID_COLUMNS.size();
+  // The other columns keep their places right of the timetable's; one read among or under them
+  // moves right, in the order read.
+  std::set<std::int64_t> read_columns;
+  for (const auto& [column, header] : grid.extra_headers) read_columns.insert(column);
+  for (const GridRow& row : grid.rows)
+    for (const auto& [column, value] : row.extra) read_columns.insert(column);
+  std::map<std::int64_t, std::size_t> place;  // column read -> 0-based place written
+  std::size_t next = own;
+  for (const std::int64_t column : read_columns) {
+    const std::size_t at = std::max(static_cast<std::size_t>(column - 1), next);
+    place[column] = at;
+    next = at + 1;
+  }
+  const std::size_t width = next;
+  const auto with_extra = [&](std::vector<Value> row, const std::vector<std::pair<std::int64_t, Value>>& extra) {
+    row.resize(width);
+    for (const auto& [column, value] : extra) row[place.at(column)] = value;
+    return row;
+  };
+
+  std::vector<Value> header;
+  for (const std::string_view name : schema::GRID_COLUMNS) header.push_back(text_value(name));
+  std::vector<std::vector<Value>> out{with_extra(std::move(header), grid.extra_headers)};
+
+  // The other cells of a placement's row go with the placement of that block read there, else
+  // with another placement of that block; those whose placement is gone keep a row of their own.
+  std::map<std::string, std::vector<const GridRow*>> by_block;
+  std::vector<const GridRow*> alone;
+  const std::size_t block_at = 0, period_at = 2;
+  const std::vector<Ref<Placement>> placements = sorted_placements(data);
+  // A row read as a placement the timetable set aside is written back as read unless the save
+  // writes a placement like it.
+  std::map<std::tuple<std::string, std::string, std::string>, std::size_t> written;
+  for (const auto& p : placements) ++written[{p->block_id, p->day, p->period_id}];
+  std::vector<const GridRow*> as_read;
+  for (const GridRow& row : grid.rows) {
+    if (!row.unused.empty()) {
+      if (!row.placed) {
+        as_read.push_back(&row);
+        continue;
+      }
+      const auto it = written.find({values::parse_text(row.cells[block_at]), row.day, values::parse_text(row.cells[period_at])});
+      if (it == written.end() || it->second == 0) {
+        as_read.push_back(&row);
+        continue;
+      }
+      --it->second;
+    }
+    const bool timetable = std::any_of(row.cells.begin(), row.cells.end(), [](const Value& v) { return !values::is_empty(v); });
+    if (timetable) by_block[values::parse_text(row.cells[block_at])].push_back(&row);
+    else alone.push_back(&row);
+  }
+  std::vector<const GridRow*> matched(placements.size(), nullptr);
+  for (const bool same_period : {true, false}) {
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+      if (matched[i]) continue;
+      const auto found = by_block.find(placements[i]->block_id);
+      if (found == by_block.end()) continue;
+      auto& candidates = found->second;
+      const auto it = std::find_if(candidates.begin(), candidates.end(), [&](const GridRow* r) {
+        return !same_period || values::parse_text(r->cells[period_at]) == placements[i]->period_id;
+      });
+      if (it == candidates.end()) continue;
+      matched[i] = *it;
+      candidates.erase(it);
+    }
+  }
+
+  struct Line {
+    std::tuple<std::string, std::string, std::string> key;
+    std::vector<Value> row;
+  };
+  std::vector<Line> lines;
+  lines.reserve(placements.size() + grid.rows.size());
+  for (std::size_t i = 0; i < placements.size(); ++i) {
+    const Placement& p = *placements[i];
+    lines.push_back({{p.block_id, p.day, p.period_id},
+                     with_extra(placement_row(p), matched[i] ? matched[i]->extra : decltype(GridRow::extra){})});
+  }
+  // The rows the timetable could not use, as read, where their texts sort them among the others.
+  for (const GridRow* kept : as_read) {
+    const GridRow& row = *kept;
+    std::vector<Value> cells = row.cells;
+    cells.resize(own);
+    lines.push_back({{values::parse_text(cells[0]), values::parse_text(cells[1]), values::parse_text(cells[period_at])},
+                     with_extra(std::move(cells), row.extra)});
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.key < b.key; });
+  for (Line& line : lines) out.push_back(std::move(line.row));
+  // Cells of other columns whose placement is gone, and rows that held nothing else, in the order read.
+  std::vector<const GridRow*> left = alone;
+  for (const auto& [block, rows] : by_block) left.insert(left.end(), rows.begin(), rows.end());
+  std::stable_sort(left.begin(), left.end(), [](const GridRow* a, const GridRow* b) { return a->number < b->number; });
+  for (const GridRow* row : left) out.push_back(with_extra(std::vector<Value>(own), row->extra));
+  return out;
 }
 
 void save_reserved(xlsx::Workbook& workbook, const SchoolData& data, const WorkbookSource& source) {
@@ -380,27 +500,13 @@ void save_reserved(xlsx::Workbook& workbook, const SchoolData& data, const Workb
     write_rows(sheets.meta, meta_rows);
   }
 
-  const std::vector<std::vector<Value>> placements = grid_rows(data);
-  bool header_ok = true;
-  for (std::size_t c = 0; c < schema::GRID_COLUMNS.size(); ++c)
-    header_ok = header_ok &&
-                sheets.grid.value(1, static_cast<std::uint32_t>(c + 1)) == text_value(schema::GRID_COLUMNS[c]);
-  // A header right of the written ones that names one of them (as the reader finds names, in any
-  // capitals) would make the sheet name that column twice: it goes, or the file read back would be
-  // refused, and a column of another name moved there would be read instead of the one written.
-  std::vector<std::uint32_t> named_again;
-  for (const xlsx::Cell& cell : sheets.grid.row_cells(1)) {
-    if (cell.column <= schema::GRID_COLUMNS.size() || values::is_empty(cell.value)) continue;
-    const std::string name = text::casefold(text::strip(values::text_form(cell.value)));
-    if (std::find(schema::GRID_COLUMNS.begin(), schema::GRID_COLUMNS.end(), name) != schema::GRID_COLUMNS.end())
-      named_again.push_back(cell.column);
-  }
-  if (!header_ok || !named_again.empty() || !holds_exactly(sheets.grid, placements)) {
+  // The whole sheet from row 1: a header found lower down, or a header naming a column of the
+  // timetable again right of the written ones, is written as the reader reads it best.
+  const std::vector<std::vector<Value>> rows = grid_sheet_rows(data, source.grid);
+  if (!holds_from(sheets.grid, 1, rows)) {
     clear_below_header(sheets.grid);
-    for (std::size_t c = 0; c < schema::GRID_COLUMNS.size(); ++c)
-      sheets.grid.set_value(1, static_cast<std::uint32_t>(c + 1), text_value(schema::GRID_COLUMNS[c]));
-    for (const std::uint32_t column : named_again) sheets.grid.clear(1, column);
-    write_rows(sheets.grid, placements);
+    for (const xlsx::Cell& cell : sheets.grid.row_cells(1)) sheets.grid.clear(1, cell.column);
+    write_rows(sheets.grid, rows, 1);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "core/catalog/catalog_edits.hpp"
 #include "core/project/app_config.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/workbook/excel_values.hpp"
 #include "core/solver/manual_edit.hpp"
 #include "core/solver/solver.hpp"
 #include "tests/core/project_fixture.hpp"
@@ -1112,10 +1113,10 @@ TEST_F(ProjectTest, ABackgroundSaveChangesNoAnswerOfTheDocument) {
   }
 }
 
-// A save keeps the placements set aside of blocks the school has, and none of a class deleted; an
-// opening of a file that still holds such placements, saved as set aside, reports none of them
-// (they were off the timetable already), while it reports a placement in force it takes off.
-TEST_F(ProjectTest, PlacementsOfUnknownClassesAreWrittenAsReadAndNotReportedAgainAtAnOpening) {
+// Rows of classes the class plan does not hold (L9, L8), saved as set aside or in force, are set
+// aside at the opening and named by the import check; a save writes them back as they were read,
+// so each opening sets them aside again.
+TEST_F(ProjectTest, RowsOfClassesTheSchoolLacksStayInTheFileAndAreNamed) {
   const fs::path path = write_school(dir / "gone.pelantro.xlsx",
                                      project_fixture::Variant{.grid = {{"L1#1", "mon", "P1", "R1"},
                                                                        {"L1#2", "tue", "P1", "R1"},
@@ -1130,11 +1131,31 @@ TEST_F(ProjectTest, PlacementsOfUnknownClassesAreWrittenAsReadAndNotReportedAgai
     grid.set_value(5, 8, xlsx::Value{std::string("true")});
     book->save(path);
   }
+  const auto rows_of_gone = [&] {
+    auto book = xlsx::Workbook::open(path);
+    xlsx::Sheet& grid = *book->find_sheet(excel_schema::GRID_SHEET);
+    std::vector<std::string> out;
+    for (const std::uint32_t r : grid.used_rows()) {
+      const std::string block = excel_values::parse_text(grid.value(r, 1));
+      if (block == "L9#1" || block == "L8#1")
+        out.push_back(block + " " + excel_values::parse_text(grid.value(r, 2)) + " " +
+                      excel_values::parse_text(grid.value(r, 8)));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> read = rows_of_gone();
+  ASSERT_EQ(read, (std::vector<std::string>{"L8#1 tue ", "L9#1 mon true"}));
   Project p;
   p.open(path);
   ASSERT_EQ(p.displaced().size(), 2u);
   ASSERT_EQ(p.last_displaced().size(), 1u);
   EXPECT_EQ(p.last_displaced()[0].first->block_id, "L8#1");
+  ASSERT_TRUE(p.report());
+  const auto found = p.report()->with_code("AUD-W24");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].params["count"], 2);
+  EXPECT_EQ(found[0].params["rows"], "5, 6");
   ASSERT_TRUE(p.set_print_option("print_logo", false));
   p.save();
   // Written as held, each with its mark: none of them is lost to a save.
@@ -1142,10 +1163,12 @@ TEST_F(ProjectTest, PlacementsOfUnknownClassesAreWrittenAsReadAndNotReportedAgai
   for (const auto& stored : p.result()->data.placements)
     if (stored->displaced) aside.insert(stored->block_id);
   EXPECT_EQ(aside, (std::set<std::string>{"L8#1", "L9#1"}));
+  EXPECT_EQ(rows_of_gone(), read);
   Project again;
   again.open(path);
-  EXPECT_TRUE(again.last_displaced().empty());
   EXPECT_EQ(again.placed_blocks(), p.placed_blocks());
+  EXPECT_EQ(again.displaced().size(), 2u);
+  EXPECT_EQ(again.report()->with_code("AUD-W24").size(), 1u);
 }
 
 TEST_F(ProjectTest, SaveAsMovesTheDocumentKeepsAnOverwrittenFileAndTakesItsOwnFileForASave) {

@@ -842,4 +842,53 @@ TEST(LoadWorkbook, RowsNameTheRecordsOfTheirOwnSchool) {
   }
 }
 
+// The hidden timetable sheet's header is the one row that names the columns a placement needs,
+// wherever it stands; the rows that hold no placement are kept as read with the reason, and so are
+// the cells of columns that are not the timetable's.
+TEST(LoadWorkbook, SolvedGridHeaderIsFoundWhereverItStands) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<V>> rows;  // from row 1
+    std::vector<std::string> blocks;   // the placements read
+    std::vector<std::pair<std::int64_t, std::string>> kept;  // rows kept, with their reason
+    std::vector<std::string> missing{};
+    std::vector<std::int64_t> headers{};
+  };
+  const std::vector<V> header{S("block_id"), S("day"), S("start_period_id"), S("room_id")};
+  const std::vector<V> a{S("L1#1"), S("mon"), S("P1"), S("R1")}, c{S("L1#2"), S("tue"), S("P1"), S("R1")};
+  const std::vector<Case> cases{
+      {"row 1", {header, a, c}, {"L1#1", "L1#2"}, {}},
+      {"below a title", {{S("Timetable")}, header, a, c}, {"L1#1", "L1#2"}, {{1, "incomplete"}}},
+      {"among the rows", {a, header, c}, {"L1#1", "L1#2"}, {}},
+      {"in capitals with a dotted I", {{S("BLOCK_İD"), S(" Day "), S("START_PERIOD_ID")}, {S("L1#1"), S("mon"), S("P1")}}, {"L1#1"}, {}},
+      {"rows it cannot read",
+       {header, a, {S(""), S("mon"), S("P1")}, {S("L1#3"), S("*")}, {S("L1#4"), S("")}, {S("L1#5"), S("someday")}},
+       {"L1#1"}, {{3, "incomplete"}, {4, "day"}, {5, "incomplete"}, {6, "day"}}},
+      {"cells of other columns", {{S("block_id"), S("day"), S("start_period_id"), S(""), S("note")}, a,
+                                   {S(""), S(""), S(""), S("loose"), S("")}}, {"L1#1"}, {{2, ""}, {3, ""}}},
+      {"a name changed", {{S("block id"), S("day"), S("start_period_id")}, a}, {}, {}, {"block_id"}},
+      {"only the header, a column short", {{S("block_id"), S("start_period_id")}}, {}, {}},
+      {"nothing but a note", {{S(""), S("note")}}, {}, {}, {"block_id", "day", "start_period_id"}},
+      {"twice", {header, a, header}, {}, {}, {}, {1, 3}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Book b;
+    xlsx::Sheet& grid = *b.workbook().find_sheet(schema::GRID_SHEET);
+    for (std::uint32_t col = 1; col <= schema::GRID_COLUMNS.size(); ++col) grid.clear(1, col);
+    for (std::uint32_t r = 0; r < k.rows.size(); ++r)
+      for (std::uint32_t col = 0; col < k.rows[r].size(); ++col)
+        if (!xlsx::is_empty_value(k.rows[r][col])) grid.set_value(r + 1, col + 1, k.rows[r][col]);
+    const io::GridRead read = io::read_grid(b.workbook(), aliases());
+    std::vector<std::string> blocks;
+    for (const auto& p : read.placements) blocks.push_back(p->block_id);
+    EXPECT_EQ(blocks, k.blocks);
+    std::vector<std::pair<std::int64_t, std::string>> kept;
+    for (const io::GridRow& row : read.grid.rows) kept.emplace_back(row.number, row.unused);
+    EXPECT_EQ(kept, k.kept);
+    EXPECT_EQ(read.missing, k.missing);
+    EXPECT_EQ(read.header_rows, k.headers);
+  }
+}
+
 }  // namespace excel_io_read_test
