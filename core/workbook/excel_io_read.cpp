@@ -10,6 +10,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/base/atomic_file.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
 #include "core/school/capabilities.hpp"
@@ -1068,6 +1069,12 @@ LoadResult load_workbook(const fs::path& path, const ExcelAliases* aliases,
                          const std::vector<workbook_fixes::RawEdit>& edits) {
   const ExcelAliases& vocabulary = aliases ? *aliases : excel_aliases::load_aliases();
   std::unique_ptr<xlsx::Workbook> book = open_workbook(path);
+  // What a save of this workbook cut short left beside it goes, as the next save would take it.
+  try {
+    excel_safe_write::remove_stale_temps(resolve_links(path));
+  } catch (const fs::filesystem_error& e) {
+    logging::get("core.excel_io")->warn("Could not look for temporary files beside {}: {}", path.string(), e.what());
+  }
   std::optional<FileFingerprint> file = book->read_from();
   LoadResult out = interpret(path, std::move(book), vocabulary, edits);
   out.file = std::move(file);

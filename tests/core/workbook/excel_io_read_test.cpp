@@ -2,6 +2,9 @@
 // builders, then filled cell by cell), saved and loaded.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -840,6 +843,29 @@ TEST(LoadWorkbook, RowsNameTheRecordsOfTheirOwnSchool) {
     EXPECT_THROW(io::point_rows_at(third.source, changed), std::logic_error) << c.name;
     EXPECT_EQ(io::misplaced_row(third.source, third.data), std::nullopt) << c.name;
   }
+}
+
+// A save cut short (the program killed while it wrote) leaves its temporary file beside the
+// workbook: the next opening of that workbook removes it, while a save of a process still running
+// and the files of other workbooks stay.
+TEST(LoadWorkbook, OpeningRemovesWhatAnInterruptedSaveOfItLeft) {
+  Book b;
+  b.workbook().save(b.path());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const fs::path dir = b.path().parent_path();
+  const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
+  const fs::path left = dir / (".school." + dead + ".tmp.xlsx"), running = dir / (".school." + alive + ".tmp.xlsx"), other = dir / (".other." + dead + ".tmp.xlsx"),
+                 unlike = dir / (".school." + dead + ".tmp.xlsx.bak");
+  for (const fs::path& p : {left, running, other, unlike}) test_support::write_file(p, "half written");
+
+  io::load_workbook(b.path(), &aliases());
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(running));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(fs::exists(unlike));
 }
 
 // The hidden timetable sheet's header is the one row that names the columns a placement needs,
