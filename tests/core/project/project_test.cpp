@@ -1114,7 +1114,7 @@ TEST_F(ProjectTest, ABackgroundSaveChangesNoAnswerOfTheDocument) {
 }
 
 // Rows of classes the class plan does not hold (L9, L8), saved as set aside or in force, are set
-// aside at the opening and named by the import check; a save writes them back as they were read,
+// aside at the opening and named by the import check; a save writes them back as held, set aside,
 // so each opening sets them aside again.
 TEST_F(ProjectTest, RowsOfClassesTheSchoolLacksStayInTheFileAndAreNamed) {
   const fs::path path = write_school(dir / "gone.pelantro.xlsx",
@@ -1163,7 +1163,7 @@ TEST_F(ProjectTest, RowsOfClassesTheSchoolLacksStayInTheFileAndAreNamed) {
   for (const auto& stored : p.result()->data.placements)
     if (stored->displaced) aside.insert(stored->block_id);
   EXPECT_EQ(aside, (std::set<std::string>{"L8#1", "L9#1"}));
-  EXPECT_EQ(rows_of_gone(), read);
+  EXPECT_EQ(rows_of_gone(), (std::vector<std::string>{"L8#1 tue true", "L9#1 mon true"}));
   Project again;
   again.open(path);
   EXPECT_EQ(again.placed_blocks(), p.placed_blocks());
