@@ -69,7 +69,7 @@ void BM_SplitDialogPick(benchmark::State& state) {
   Demo demo;
   const core::SchoolData& data = *demo.project.data();
   const cp::SchoolClass item = demo.item;
-  ce::SplitSource source{*demo.project.result(), demo.project.aliases(), {}, demo.project.late_blocks()};
+  ce::SplitSource source{*demo.project.result(), demo.project.aliases()};
   for (const auto& placement : demo.project.displaced()) source.displaced.insert(placement->block_id);
   // As the class editor builds the dialog's input, loads read at each call.
   // Group 2 in a room of its own, so that the preview gets past the room check to the cost.

@@ -67,8 +67,7 @@ std::vector<sd::Draft> renamed(const Fixture& f) {
 std::optional<sd::Change> change_of(const Fixture& f, const std::vector<sd::Draft>& rows) {
   std::set<std::string> placed;
   for (const auto& p : f.project.placements()) placed.insert(p->block_id);
-  return sd::change(*f.project.result(), f.project.aliases(), f.project.data()->config.school_days, rows, placed,
-                    f.project.late_blocks());
+  return sd::change(*f.project.result(), f.project.aliases(), f.project.data()->config.school_days, rows, placed);
 }
 
 void BM_ChangeOnly(benchmark::State& state) {

@@ -372,8 +372,6 @@ bool Project::changed_on_disk() const {
   return !fingerprint_ || !file_holds(result_->source.path, *fingerprint_);
 }
 
-std::set<std::string> Project::late_blocks() const { return {}; }
-
 AuditMarker Project::marker() const {
   AuditMarker m;
   if (!result_) return m;
@@ -760,8 +758,8 @@ Project::SaveWriter Project::begin(const std::optional<fs::path>& target, bool c
   written_marker.meta = written.meta;
   written_marker.meta.guide = {};
   if (!written_marker.counts.empty()) written_marker.counts.back() = written.placements.size();
-  pending->audit_current = report_ && audited_ && *audited_ == written_marker && late_blocks().empty() &&
-                           last_displaced_.empty() && !logo_path_without_logo(data);
+  pending->audit_current = report_ && audited_ && *audited_ == written_marker && last_displaced_.empty() &&
+                           !logo_path_without_logo(data);
   excel_io::SaveWorkbookOptions options;
   options.aliases = aliases_;
   options.edits = edits_;
@@ -957,7 +955,7 @@ ResultPreparer Project::result_preparer() const {
   require_open();
   // Copies only: the records are immutable and shared, the lists and settings are the copy's own.
   return [data = result_->data, source = excel_auditor::provenance(*result_), aliases = aliases_,
-          displaced = displaced_, late = late_blocks(),
+          displaced = displaced_,
           at = marker(), language = i18n::current_language()](
              const Solution& solution) mutable -> std::shared_ptr<PreparedResult> {
     // A result the project will refuse is left to it: refusing it here too would say so twice.
@@ -969,7 +967,7 @@ ResultPreparer Project::result_preparer() const {
     for (const Placement& p : solution.placements) prepared->placements.push_back(make_ref(p));
     // The time of solving is given when the project takes the result over; the audit does not read it.
     solver::apply_solution(data, solution, {}, &prepared->placements);
-    prepared->refreshed = compute_refresh(data, source, *aliases, displaced, late);
+    prepared->refreshed = compute_refresh(data, source, *aliases, displaced, {});
     return prepared;
   };
 }

@@ -325,11 +325,6 @@ class Project {
   std::int64_t manual_unpinned() const;
   // The file on disk differs from the one last opened or saved (false when nothing is open).
   bool changed_on_disk() const;
-  // The blocks the next edit's refresh places last besides its own: none. A batch places its own
-  // blocks last only in its own refresh (and its redo); after it, the marks of the stored list
-  // keep its outcome, so a refresh after a save, a reopening or a recovery gives what it gives
-  // without them.
-  std::set<std::string> late_blocks() const;
 
   // ---- opening and closing ----
   // Reads the workbook and only then replaces the document; a failure leaves it as it was.

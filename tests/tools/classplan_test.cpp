@@ -487,14 +487,13 @@ TEST(ClassPlanLeavingSlow, PredictedBlocksMatchWhatTheProjectLeavesOnASolvedScho
 
     std::set<std::string> displaced;
     for (const auto& placement : project.displaced()) displaced.insert(placement->block_id);
-    const auto late = project.late_blocks();
-    const auto predicted = cp::would_leave(data, *change, displaced, late);
-    const auto found = cp::leaving(data, *change, displaced, late);
+    const auto predicted = cp::would_leave(data, *change, displaced);
+    const auto found = cp::leaving(data, *change, displaced);
     removing += !found.removed.empty();
     shelving += !found.shelved.empty();
     const auto before = placed_blocks(project);
     fresh = false;
-    ASSERT_TRUE(project.apply_data_edit(change->edits, {}, cp::apply_late(*change, late))) << what;
+    ASSERT_TRUE(project.apply_data_edit(change->edits, {}, cp::apply_late(*change))) << what;
     const auto after = placed_blocks(project);
     std::set<std::string> left;
     for (const auto& block : before)

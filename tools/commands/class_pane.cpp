@@ -180,7 +180,7 @@ Json class_editing(const core::project::Project& project, const std::vector<std:
   };
   Json split;
   if (const std::optional<cp::Groups> start = ce::split_start(data, *item)) {
-    ce::SplitSource source{*project.result(), project.aliases(), {}, project.late_blocks()};
+    ce::SplitSource source{*project.result(), project.aliases()};
     for (const auto& placement : project.displaced()) source.displaced.insert(placement->block_id);
     const auto [notes, warning] = ce::_split_preview(source, *item, *start);
     split = {{"groups", {start->label_1, start->label_2, start->subject_1, start->teacher_1,

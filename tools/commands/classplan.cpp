@@ -14,7 +14,7 @@
 //               ["edit_groups", KEY, GROUPS], ["join", KEY] (GROUPS an object of label_1, label_2,
 //               subject_1, teacher_1, room_1, subject_2, teacher_2, room_2); prints the change or null
 //   --leaving   the placed blocks the change removes and those it shelves {removed, shelved}, the
-//               project's displaced placements left out and its late blocks placed last
+//               project's displaced placements left out
 //   --apply     applies the change to the project (its late blocks placed last), saves it as OUT
 //               and prints {change, saved}
 #include <fstream>
@@ -266,7 +266,7 @@ int run(const dev::Args& args) {
   if (show_leaving) {
     std::set<std::string> displaced;
     for (const auto& placement : project.displaced()) displaced.insert(placement->block_id);
-    const auto found = change ? cp::leaving(result.data, *change, displaced, project.late_blocks()) : cp::Leaving{};
+    const auto found = change ? cp::leaving(result.data, *change, displaced) : cp::Leaving{};
     dev::print_json({{"removed", found.removed}, {"shelved", found.shelved}});
     return 0;
   }
@@ -277,7 +277,7 @@ int run(const dev::Args& args) {
   Json out;
   out["change"] = change_json(change);
   if (change) {
-    project.apply_data_edit(change->edits, {}, cp::apply_late(*change, project.late_blocks()));
+    project.apply_data_edit(change->edits, {}, cp::apply_late(*change));
   }
   project.save_as(*apply_path);
   out["saved"] = *apply_path;

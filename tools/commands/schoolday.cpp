@@ -28,7 +28,7 @@
 //   group-numbers --group LEVELS --recess MAP                  [[position, number|null]]
 //   group-add | group-remove --group LEVELS [--present LEVELS]
 //
-// On an opened project workbook (placed and late blocks are the project's):
+// On an opened project workbook (the placed blocks are the project's):
 //   change WB --days mon,... [--rows ROWS.json] [--moves MOVES.json] [--apply OUT]
 //              {edits, shelved, pinned, grades, availability, blocks, moved} or null; rows default
 //              to the stored day; MOVES is [[level|null, old id|null, new id], ...]; --apply hands
@@ -328,8 +328,7 @@ int workbook_op(const std::string& op, const dev::Options& opts) {
   std::set<std::string> placed;
   if (project.state())
     for (const auto& p : project.state()->placements()) placed.insert(p.block_id);
-  const std::set<std::string> late = project.late_blocks();
-  auto c = sd::change(result, project.aliases(), split(*days, ','), rows, placed, late, moves_of(opts));
+  auto c = sd::change(result, project.aliases(), split(*days, ','), rows, placed, {}, moves_of(opts));
   if (!c) return dev::print_json(nullptr), 0;
   Json moved = Json::array();
   for (const auto& m : c->moved) moved.push_back(Json::array({m.block_id, m.old_id, m.new_id}));
@@ -339,7 +338,7 @@ int workbook_op(const std::string& op, const dev::Options& opts) {
   if (const auto out = opts.get("apply")) {
     std::vector<core::project::PeriodMove> moves;
     for (const auto& m : c->moved) moves.emplace_back(m.block_id, m.old_id, m.new_id);
-    project.apply_data_edit(std::move(c->edits), {}, late, std::move(moves));
+    project.apply_data_edit(std::move(c->edits), {}, {}, std::move(moves));
     project.save_as(*out);
   }
   return 0;

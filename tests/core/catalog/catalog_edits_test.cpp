@@ -684,7 +684,7 @@ TEST(CatalogEdits, PlacementsLostAreWhatTheProjectTakesOff) {
       continue;
     }
     if (edits.empty()) continue;
-    const std::size_t lost = ce::placements_lost(result, c.sheet, c.id, c.mode, c.replacement, {}, project.late_blocks()).size();
+    const std::size_t lost = ce::placements_lost(result, c.sheet, c.id, c.mode, c.replacement).size();
     ASSERT_TRUE(project.apply_data_edit(edits, {}, ce::moved_blocks(result, c.sheet, c.id, c.mode, c.replacement))) << what;
     EXPECT_EQ(project.last_displaced().size(), lost) << what;
     ++made;

@@ -64,7 +64,6 @@ struct On {
   const excel_io::LoadResult& result;
   const excel_aliases::ExcelAliases& aliases;
   std::set<std::string> displaced;
-  std::set<std::string> late;
 };
 
 std::set<std::string> placed_ids(const std::vector<Ref<Placement>>& list) {
@@ -90,7 +89,7 @@ Step deleting(const On& on, std::string_view sheet, std::string_view id, std::st
               const std::optional<std::string>& to = std::nullopt) {
   const ce::Dependents found = ce::dependents(on.result, sheet, id);
   Step step;
-  const auto lost = ce::placements_lost(on.result, sheet, id, mode, to, on.displaced, on.late);
+  const auto lost = ce::placements_lost(on.result, sheet, id, mode, to, on.displaced);
   step.figures = {static_cast<std::int64_t>(found.lessons.size()), static_cast<std::int64_t>(found.changed.size()),
                   found.availability, static_cast<std::int64_t>(found.optional.size()),
                   static_cast<std::int64_t>(found.blocking.size()), static_cast<std::int64_t>(lost.size())};
@@ -104,7 +103,7 @@ Step planned(const On& on, const std::function<std::optional<cp::Change>()>& mak
     const std::optional<cp::Change> change = make();
     if (!change) return step;
     step.edits = change->edits;
-    const cp::Leaving leaving = cp::leaving(on.result.data, *change, on.displaced, on.late);
+    const cp::Leaving leaving = cp::leaving(on.result.data, *change, on.displaced);
     step.figures = {static_cast<std::int64_t>(leaving.removed.size()),
                     static_cast<std::int64_t>(leaving.shelved.size())};
   } catch (const UserError& e) {
@@ -257,7 +256,7 @@ class HeldRows : public ::testing::TestWithParam<const char*> {
       return p.open(recovered);
     }
     if (state == "a base import applied and saved") {
-      const std::vector<Step> imported = roads().back().steps(On{*p.result(), p.aliases(), {}, {}});
+      const std::vector<Step> imported = roads().back().steps(On{*p.result(), p.aliases(), {}});
       ASSERT_TRUE(p.apply_data_edit(imported.front().edits));
       return p.save();
     }
@@ -293,8 +292,8 @@ TEST_P(HeldRows, EveryRoadGoesAsOnAFreshReadingOfTheSameSchool) {
   ASSERT_GT(p.placed_blocks(), 500);
 
   const std::set<std::string> displaced = placed_ids(p.displaced());
-  const On on_held{held, p.aliases(), displaced, p.late_blocks()};
-  const On on_fresh{fresh, p.aliases(), displaced, p.late_blocks()};
+  const On on_held{held, p.aliases(), displaced};
+  const On on_fresh{fresh, p.aliases(), displaced};
   for (const Road& road : roads()) {
     const std::vector<Step> got = road.steps(on_held), want = road.steps(on_fresh);
     EXPECT_TRUE(got == want) << road.name << "\n held: " << describe(got) << "\n fresh: " << describe(want);

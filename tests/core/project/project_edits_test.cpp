@@ -139,7 +139,6 @@ TEST_F(ProjectEdits, ARenamedTeacherIsSavedIntoTheWorkbook) {
   EXPECT_FALSE(p.dirty());
   EXPECT_TRUE(p.pending_edits().empty());
   EXPECT_FALSE(p.can_undo_data());  // no data undo across a save
-  EXPECT_TRUE(p.late_blocks().empty());
   const auto checked = test_support::run_python(R"PY(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1])["Teachers"]
@@ -759,7 +758,7 @@ TEST_F(DeletedRecords, NoDeleteLeavesAClassOrAPlacementNamingWhatIsGone) {
     std::set<std::string> displaced;
     for (const auto& placement : p.displaced()) displaced.insert(placement->block_id);
     const std::set<std::string> said =
-        ce::placements_lost(*p.result(), c.sheet, c.id, c.mode, c.replacement, displaced, p.late_blocks());
+        ce::placements_lost(*p.result(), c.sheet, c.id, c.mode, c.replacement, displaced);
     const std::set<std::string> before = placed_blocks(p);
     ASSERT_TRUE(p.apply_data_edit(edits, {}, ce::moved_blocks(*p.result(), c.sheet, c.id, c.mode, c.replacement))) << name;
 

@@ -210,7 +210,7 @@ bool CatalogView::delete_entity() {
     std::set<std::string> displaced;
     for (const auto& placement : _project.displaced()) displaced.insert(placement->block_id);
     return static_cast<std::int64_t>(
-        edits::placements_lost(*_project.result(), s_.SHEET, id, mode, replacement, displaced, _project.late_blocks())
+        edits::placements_lost(*_project.result(), s_.SHEET, id, mode, replacement, displaced)
             .size());
   };
   const std::vector<std::string_view> allowed = [&] {

@@ -191,13 +191,13 @@ class_plan::Leaving ClassEditing::leaving(const class_plan::Change& change) cons
   if (!data) return {};
   std::set<std::string> displaced;
   for (const auto& placement : _project.displaced()) displaced.insert(placement->block_id);
-  return class_plan::leaving(*data, change, displaced, _project.late_blocks());
+  return class_plan::leaving(*data, change, displaced);
 }
 
 bool ClassEditing::apply_class_change(const std::optional<class_plan::Change>& change, bool asked) {
   const core::SchoolData* data = _project.data();
   if (!change || !data) return false;
-  class_editing::ProjectView project{*data, {}, _project.late_blocks()};
+  class_editing::ProjectView project{*data, {}};
   for (const auto& placement : _project.displaced()) project.displaced.insert(placement->block_id);
   class_editing::ApplyPort port{
       .ask = [this](const std::string& title, const std::string& text, const std::string& ok) { return ask(title, text, ok); },
@@ -405,7 +405,7 @@ std::pair<std::string, std::string> ClassEditing::_split_preview(const class_pla
                                                                  const class_plan::Groups& groups) const {
   const auto* result = _project.result();
   if (!result) return {};
-  class_editing::SplitSource source{*result, _project.aliases(), {}, _project.late_blocks()};
+  class_editing::SplitSource source{*result, _project.aliases()};
   for (const auto& placement : _project.displaced()) source.displaced.insert(placement->block_id);
   return class_editing::_split_preview(source, item, groups);
 }

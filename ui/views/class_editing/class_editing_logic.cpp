@@ -501,7 +501,7 @@ bool apply_class_change(const ProjectView& project, const Week& week, const std:
                         const ApplyPort& port) {
   if (!change) return false;
   const core::SchoolData& data = project.data;
-  const cp::Leaving gone = cp::leaving(data, *change, project.displaced, project.late_blocks);
+  const cp::Leaving gone = cp::leaving(data, *change, project.displaced);
   std::vector<std::string> kept;
   for (const auto& [teacher, subject] : change->kept)
     kept.push_back(t("classes.kept_capability",
@@ -644,7 +644,7 @@ std::pair<std::string, std::string> _split_preview(const SplitSource& source, co
   }
   std::vector<std::string> notes;
   if (change) {
-    const cp::Leaving gone = cp::leaving(data, *change, source.displaced, source.late_blocks);
+    const cp::Leaving gone = cp::leaving(data, *change, source.displaced);
     if (!gone.removed.empty() || !gone.shelved.empty()) notes.push_back(leaving_text(data, gone.removed, gone.shelved));
     for (const auto& [teacher, subject] : change->granted)
       notes.push_back(t("split.grant", {{"teacher", teacher_display(data, teacher)}, {"subject", subject_name(&data, subject)}}));

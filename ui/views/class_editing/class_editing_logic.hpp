@@ -180,7 +180,6 @@ struct ApplyPort {
 struct ProjectView {
   const core::SchoolData& data;
   std::set<std::string> displaced;  // block ids of the stored placements the timetable leaves out
-  std::set<std::string> late_blocks;
 };
 
 // Asks (unless `asked`) before placed blocks are removed or shelved, writes the change with its
@@ -195,12 +194,11 @@ bool apply_class_change(const ProjectView& project, const Week& week, const std:
 inline constexpr std::string_view SEPARATOR_VALUE = "__separator__";
 
 // What the split dialog's callbacks read of the project: the loaded workbook with its aliases, and
-// the placements the timetable leaves out and places last (for the lessons a split would lose).
+// the placements the timetable leaves out (for the lessons a split would lose).
 struct SplitSource {
   const core::class_plan::LoadResult& result;
   const core::class_plan::ExcelAliases& aliases;
   std::set<std::string> displaced{};
-  std::set<std::string> late_blocks{};
 };
 
 // The teacher options of a group taught `subject_id`, without the teacher `other`: the capable

@@ -456,7 +456,7 @@ bool SchoolDayPresenter::submit(std::vector<Draft> rows, const std::optional<std
   std::optional<Change> found;
   try {
     found = sd::change(*result, project_.aliases(), days ? *days : data->config.school_days, rows, placed,
-                       project_.late_blocks(), moves, recess);
+                       {}, moves, recess);
   } catch (const core::problem::ProblemTooLargeError& e) {
     // A week beyond the timetable's limits is refused outright: no draft, the stored day again.
     draft_.reset();
@@ -1114,7 +1114,7 @@ std::pair<std::string, std::string> SchoolDayPresenter::generate_preview(
   std::optional<Change> found;
   try {
     found = sd::change(*result, project_.aliases(), days && !days->empty() ? *days : data->config.school_days,
-                       sd::ordered(all), placed, project_.late_blocks(), moves);
+                       sd::ordered(all), placed, {}, moves);
   } catch (const core::UserError& e) {
     // A week beyond the timetable's slots (or a day the workbook cannot take): nothing to generate.
     return {std::string(), t(e.message_key, e.params)};
@@ -1165,7 +1165,7 @@ bool SchoolDayPresenter::split_levels() {
   std::set<std::string> placed;
   for (const auto& placement : project_.placements()) placed.insert(placement->block_id);
   const std::optional<Change> found = sd::change(*result, project_.aliases(), data->config.school_days, rows, placed,
-                                                 project_.late_blocks(), {}, wanted);
+                                                 {}, {}, wanted);
   groups.reset();
   const Follow follow = [this, wanted](const core::excel_io::LoadResult& reread) {
     return core::recesses::set_level_recesses(reread, project_.aliases(), wanted);
@@ -1183,7 +1183,7 @@ bool SchoolDayPresenter::join_levels() {
   std::set<std::string> placed;
   for (const auto& placement : project_.placements()) placed.insert(placement->block_id);
   const std::optional<Change> found =
-      sd::change(*result, project_.aliases(), data->config.school_days, rows, placed, project_.late_blocks());
+      sd::change(*result, project_.aliases(), data->config.school_days, rows, placed);
   groups.reset();
   if (!found) return false;
   // The levels' own recess blocks go with the periods that become breaks again, as they should;
@@ -1230,7 +1230,7 @@ bool SchoolDayPresenter::choose_groups() {
   std::set<std::string> placed;
   for (const auto& placement : project_.placements()) placed.insert(placement->block_id);
   const std::optional<Change> found = sd::change(*result, project_.aliases(), data->config.school_days, rows, placed,
-                                                 project_.late_blocks(), {}, map);
+                                                 {}, {}, map);
   if (found && (!found->shelved.empty() || overloads_of(*found).any()) && !port_.confirm(leaving_text(*found)))
     return false;
   groups = *chosen;

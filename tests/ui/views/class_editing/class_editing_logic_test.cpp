@@ -394,7 +394,7 @@ struct Recorder {
 
 TEST_F(ClassEditingLogic, ApplyingAChangeAsksWritesToastsAndFlashes) {
   const core::SchoolData data = week_school();
-  const ce::ProjectView project{data, {}, {}};
+  const ce::ProjectView project{data, {}};
   const ce::Week week{{{"mon", "P4"}, {occupant("L1#2", "L1")}},
                       {{"mon", "P2"}, {occupant("L1#3", "L1"), occupant("L1#1", "L1")}},
                       {{"thu", "P5"}, {occupant("L3#1", "L3")}}};
@@ -450,7 +450,7 @@ TEST_F(ClassEditingLogic, ApplyingAChangeAsksWritesToastsAndFlashes) {
     EXPECT_TRUE(r.applied.empty());
     plan::Change drops{.edits = {}, .lost = {"L3#1"}};
     drops.deleted = {"L3"};
-    const ce::ProjectView displaced{data, {"L3#1"}, {}};
+    const ce::ProjectView displaced{data, {"L3#1"}};
     EXPECT_TRUE(ce::apply_class_change(displaced, week, drops, false, r.port()));
     EXPECT_TRUE(r.questions.empty());
   }
