@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -33,8 +34,11 @@
 #include "ui/views/class_editing/class_panel.hpp"
 #include "ui/views/rules/rules.hpp"
 #include "ui/views/rules/rules_view_of.hpp"
+#include "ui/views/school/school.hpp"
+#include "ui/views/school/school_logic.hpp"
 #include "ui/views/setup/setup.hpp"
 #include "ui/widgets/availability_grid.hpp"
+#include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/segmented.hpp"
 
@@ -473,6 +477,221 @@ TEST_F(TypingGateWindow, EveryControlOfTheListsKeepsWhatWasTypedBeforeItActs) {
       }
   }
   EXPECT_GT(pressed, 20) << "the walk pressed the lists' controls";
+  EXPECT_FALSE(app->project.dirty());
+  ASSERT_TRUE(app->files->save());
+  EXPECT_TRUE(bytes_of(path) == opened) << "undone back to the start, the save changed the file";
+}
+
+// A dialog of its own that a control opens goes unanswered: closed as soon as it shows, for as long
+// as this lives.
+struct DialogsClosed {
+  tk::Interp& interp;
+  DialogsClosed(tk::Interp& in, const std::string& main) : interp(in) {
+    interp.bind("all", "<Map>", tk::EventHandler([this, main](const tk::Event& e) {
+                  const tk::Widget w(interp, e.widget);
+                  if (w.exists() && w.path() != main && w.path() != "." && w.winfo_class() != "Menu" &&
+                      w.toplevel().path() == w.path() && !interp.call({"wm", "overrideredirect", w.path()}).to_bool())
+                    w.destroy();
+                  return tk::Flow::Continue;
+                }));
+  }
+  ~DialogsClosed() { interp.unbind("all", "<Map>"); }
+  DialogsClosed(const DialogsClosed&) = delete;
+  DialogsClosed& operator=(const DialogsClosed&) = delete;
+};
+
+// The walk on the rules: a limit typed into its box and not left (each limit in turn), then a
+// control of the tab pressed (every button clicked and by Space, every weight's slider moved and
+// released, a slot closed on the week's grid): the typed limit went into the document, or it is
+// still in its box with the reason under it. Undone back to the start, the save leaves the file
+// byte for byte as it was opened.
+TEST_F(TypingGateWindow, EveryControlOfTheRulesKeepsTheLimitTypedBeforeItActs) {
+  answer = "cancel";
+  const DialogsClosed closed{in(), window.path()};
+  const std::string opened = bytes_of(path);
+  const std::size_t start = app->project.batches().size();
+  app->select_tab("constraints");
+  in().update();
+  ui::views::RulesView* rules = ui::views::rules_view_of(app->view("constraints"));
+  ASSERT_NE(rules, nullptr);
+  std::vector<std::string> limits;
+  for (const auto& [key, var] : rules->limit_vars) limits.push_back(key);
+  ASSERT_FALSE(limits.empty());
+
+  // The controls: each one acts once by its own hand, `by_key` telling whether by Space; `prepare`
+  // makes the document one the control acts on, before the limit is typed.
+  struct Control {
+    std::string name;
+    std::function<void(bool by_key)> act;
+    bool stop = false;
+    std::function<void()> prepare = [] {};
+  };
+  const auto press = [this](const tk::Widget& button, bool by_key) {
+    if (!button.exists() || !button.viewable() || button.instate("disabled")) return;
+    if (by_key) {
+      button.focus_force();
+      in().update();
+      button.event_generate("<KeyPress>", {.keysym = "space"});
+      button.event_generate("<KeyRelease>", {.keysym = "space"});
+    } else {
+      button.call("invoke");
+    }
+  };
+  std::vector<Control> controls;
+  // "Restore defaults" acts once a weight differs from its default.
+  const std::string moved = rules->weight_scales.begin()->first;
+  controls.push_back({"restore defaults", [&](bool by_key) { press(rules->defaults_button, by_key); }, true, [&] {
+                        const tk::Widget& s = rules->weight_scales.at(moved);
+                        const double at = std::stod(s.call("get").str());
+                        s.call("set", {at > 50 ? at - 30 : at + 30});
+                        ASSERT_TRUE(rules->commit_weight(moved));
+                        in().update();
+                        ASSERT_FALSE(rules->defaults_button.instate("disabled"));
+                      }});
+  std::vector<tk::Widget> buttons;
+  press_controls(rules->widget(), buttons);
+  for (const tk::Widget& button : buttons) {
+    // A test run changes nothing in the document and runs the solver: left out to keep the walk cheap.
+    if (button.path() == rules->trial_button.path() || button.path() == rules->defaults_button.path()) continue;
+    controls.push_back({button.path(), [press, button](bool by_key) { press(button, by_key); }, true});
+  }
+  for (const auto& [rule, scale] : rules->weight_scales)
+    controls.push_back({"the slider of " + rule, [rules, rule = rule](bool) {
+                          const tk::Widget& s = rules->weight_scales.at(rule);
+                          const double at = std::stod(s.call("get").str());
+                          s.call("set", {at > 50 ? at - 20 : at + 20});
+                          rules->commit_weight(rule);
+                        }});
+  controls.push_back({"a slot closed on the week", [rules](bool) {
+                        ui::widgets::availability_grid::SlotTexts blocked = rules->grid_widget->model().blocked();
+                        blocked.insert_or_assign({"fri", blocked.contains({"fri", "P4"}) ? "P3" : "P4"}, "");
+                        rules->set_blocks(blocked);
+                      }});
+
+  int round = 0;
+  int went = 0;
+  for (const Control& control : controls)
+    for (const bool by_key : {false, true}) {
+      if (by_key && !control.stop) continue;
+      app->select_tab("constraints");
+      in().update();
+      control.prepare();
+      if (HasFatalFailure()) return;
+      const std::string key = limits[static_cast<std::size_t>(round++) % limits.size()];
+      const std::int64_t stored = app->project.rule_setting(key).value_or(0);
+      const std::string value = std::to_string(stored == 3 ? 2 : 3);
+      const tk::Widget box = rules->limit_boxes.at(key);
+      box.focus_force();
+      in().update();
+      box.call("delete", {0, "end"});
+      box.call("insert", {0, value});
+      in().update();
+      bool went_in = false;
+      const pj::Unsubscribe heard = app->project.subscribe([&](const pj::Changes&) {
+        if (app->project.data() != nullptr && app->project.rule_setting(key) == std::stoll(value)) went_in = true;
+      });
+      control.act(by_key);
+      in().update();
+      heard();
+      const std::string where = control.name + (by_key ? " by Space" : "") + ", " + key;
+      const bool still_typed = rules->limit_vars.at(key).get() == value;
+      EXPECT_TRUE(went_in || still_typed) << where << ": the limit typed is lost";
+      if (went_in) ++went;
+      // Beside "Restore defaults", which puts every limit back after taking the one typed, the
+      // control leaves the typed limit where it went.
+      if (went_in && control.name != "restore defaults")
+        EXPECT_EQ(app->project.rule_setting(key), std::stoll(value)) << where << ": the limit typed was put back";
+      // Back to the start for the next control.
+      if (rules->limit_boxes.at(key).exists()) rules->limit_boxes.at(key).event_generate("<Escape>");
+      while (app->project.batches().size() > start && app->project.undo_data()) {
+      }
+      in().update();
+    }
+  EXPECT_GT(went, 0) << "no control of the rules changed the document";
+  EXPECT_FALSE(app->project.dirty());
+  ASSERT_TRUE(app->files->save());
+  EXPECT_TRUE(bytes_of(path) == opened) << "undone back to the start, the save changed the file";
+}
+
+// The walk on the school's form: a text typed into one of its entries and not left (each entry in
+// turn), then every button and link of the form pressed (its command run, and Space on it): the
+// typed text went into the document, or it is still in its field, or its field tells why it cannot
+// hold it. A dialog a control opens is
+// closed unanswered and a file chooser is cancelled. Undone back to the start, the save leaves the
+// file byte for byte as it was opened.
+TEST_F(TypingGateWindow, EveryControlOfTheSchoolFormKeepsWhatWasTypedBeforeItActs) {
+  answer = "cancel";
+  const DialogsClosed closed{in(), window.path()};
+  ui::widgets::file_dialog::picker = [](ui::widgets::file_dialog::Kind, const ui::widgets::file_dialog::Request&) {
+    return std::string();
+  };
+  struct NoPicker {
+    ~NoPicker() { ui::widgets::file_dialog::picker = nullptr; }
+  } no_picker;
+  const std::string opened = bytes_of(path);
+  const std::size_t start = app->project.batches().size();
+  const auto show = [&] {
+    app->select_tab("school_setup");
+    setup().select_subtab("school");
+    in().update();
+    return dynamic_cast<ui::views::SchoolView*>(setup().subview("school"));
+  };
+  ui::views::SchoolView* form = show();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->blocked_reason().empty()) << form->blocked_reason();
+  std::vector<std::string> entries;
+  for (const auto& [key, f] : form->fields())
+    if (f.kind == ui::views::school::FieldKind::ENTRY && f.input.viewable() && !f.input.instate("disabled") &&
+        !f.input.instate("readonly"))
+      entries.push_back(key);
+  ASSERT_FALSE(entries.empty());
+  std::vector<tk::Widget> controls;
+  press_controls(form->frame(), controls);
+  ASSERT_FALSE(controls.empty());
+  int round = 0;
+  int pressed = 0;
+  for (const tk::Widget& control : controls)
+    for (const bool by_key : {false, true}) {
+      form = show();
+      if (!control.exists() || !control.viewable() || control.instate("disabled")) continue;
+      const std::string key = entries[static_cast<std::size_t>(round) % entries.size()];
+      const std::string value = "Walked " + std::to_string(round++);
+      const tk::Widget& entry = form->field(key).input;
+      entry.focus_force();
+      in().update();
+      entry.call("delete", {0, "end"});
+      entry.call("insert", {0, value});
+      in().update();
+      const auto in_document = [&] {
+        return app->project.data() != nullptr && ui::views::school::display(key, app->project.data(), true).text == value;
+      };
+      bool went_in = false;
+      const pj::Unsubscribe heard = app->project.subscribe([&](const pj::Changes&) {
+        if (in_document()) went_in = true;
+      });
+      if (by_key) {
+        control.focus_force();
+        in().update();
+        control.event_generate("<KeyPress>", {.keysym = "space"});
+        control.event_generate("<KeyRelease>", {.keysym = "space"});
+      } else {
+        control.call("invoke");
+      }
+      ++pressed;
+      in().update();
+      heard();
+      form = show();
+      const std::string where = control.path() + (by_key ? " by Space" : " clicked") + ", " + key;
+      // A text the field cannot hold is told under it.
+      EXPECT_TRUE(went_in || form->field(key).var.get() == value || !form->hint_text(key).empty())
+          << where << ": the text typed is lost";
+      // Back to the start for the next control.
+      form->field(key).input.event_generate("<Escape>");
+      while (app->project.batches().size() > start && app->project.undo_data()) {
+      }
+      in().update();
+    }
+  EXPECT_GT(pressed, 4) << "the walk pressed the form's controls";
   EXPECT_FALSE(app->project.dirty());
   ASSERT_TRUE(app->files->save());
   EXPECT_TRUE(bytes_of(path) == opened) << "undone back to the start, the save changed the file";
