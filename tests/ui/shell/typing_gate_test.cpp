@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -599,8 +600,9 @@ TEST_F(TypingGateWindow, EveryControlOfTheRulesKeepsTheLimitTypedBeforeItActs) {
       if (went_in) ++went;
       // Beside "Restore defaults", which puts every limit back after taking the one typed, the
       // control leaves the typed limit where it went.
-      if (went_in && control.name != "restore defaults")
+      if (went_in && control.name != "restore defaults") {
         EXPECT_EQ(app->project.rule_setting(key), std::stoll(value)) << where << ": the limit typed was put back";
+      }
       // Back to the start for the next control.
       if (rules->limit_boxes.at(key).exists()) rules->limit_boxes.at(key).event_generate("<Escape>");
       while (app->project.batches().size() > start && app->project.undo_data()) {
@@ -645,15 +647,63 @@ TEST_F(TypingGateWindow, EveryControlOfTheSchoolFormKeepsWhatWasTypedBeforeItAct
         !f.input.instate("readonly"))
       entries.push_back(key);
   ASSERT_FALSE(entries.empty());
-  std::vector<tk::Widget> controls;
-  press_controls(form->frame(), controls);
-  ASSERT_FALSE(controls.empty());
+  // The controls: every button and link, pressed by a click and by Space; a pick of another option
+  // in each drop-down choice; another date picked.
+  struct Control {
+    std::string name;
+    std::function<void(bool by_key)> act;
+    bool stop = false;
+  };
+  std::vector<Control> controls;
+  std::vector<tk::Widget> buttons;
+  press_controls(form->frame(), buttons);
+  for (const tk::Widget& button : buttons)
+    controls.push_back({button.path(), [this, button](bool by_key) {
+                          if (!button.exists() || !button.viewable() || button.instate("disabled")) return;
+                          if (by_key) {
+                            button.focus_force();
+                            in().update();
+                            button.event_generate("<KeyPress>", {.keysym = "space"});
+                            button.event_generate("<KeyRelease>", {.keysym = "space"});
+                          } else {
+                            button.call("invoke");
+                          }
+                        },
+                        true});
+  int picks = 0;
+  for (const auto& [key, f] : form->fields()) {
+    if (f.kind == ui::views::school::FieldKind::CHOICE && f.choice) {
+      ++picks;
+      controls.push_back({"a pick in " + key, [&, key = key](bool) {
+                            const ui::views::SchoolView::Field& field = show()->field(key);
+                            const std::optional<std::string> now = field.choice->value();
+                            for (const auto& option : field.choice->model().options())
+                              if (option.value != now.value_or("") && !option.value.empty()) {
+                                field.choice->set_value(option.value);
+                                show()->picked(key);
+                                return;
+                              }
+                          }});
+    } else if (f.kind == ui::views::school::FieldKind::DATE) {
+      ++picks;
+      controls.push_back({"a date picked in " + key, [&, key = key](bool) {
+                            const std::time_t now = std::time(nullptr);
+                            const int year = std::gmtime(&now)->tm_year + 1900;
+                            const std::string stored = ui::views::school::display(key, app->project.data(), true).text;
+                            for (const int y : {year, year - 1, year + 1})
+                              if (show()->set_date(key, stored.ends_with("-01") ? 2 : 1, 9, y)) return;
+                            ADD_FAILURE() << "no date could be picked in " << key;
+                          }});
+    }
+  }
+  ASSERT_GT(picks, 0) << "the form shows no choice and no date";
   int round = 0;
   int pressed = 0;
-  for (const tk::Widget& control : controls)
+  int went = 0;
+  for (const Control& control : controls)
     for (const bool by_key : {false, true}) {
+      if (by_key && !control.stop) continue;
       form = show();
-      if (!control.exists() || !control.viewable() || control.instate("disabled")) continue;
       const std::string key = entries[static_cast<std::size_t>(round) % entries.size()];
       const std::string value = "Walked " + std::to_string(round++);
       const tk::Widget& entry = form->field(key).input;
@@ -669,19 +719,13 @@ TEST_F(TypingGateWindow, EveryControlOfTheSchoolFormKeepsWhatWasTypedBeforeItAct
       const pj::Unsubscribe heard = app->project.subscribe([&](const pj::Changes&) {
         if (in_document()) went_in = true;
       });
-      if (by_key) {
-        control.focus_force();
-        in().update();
-        control.event_generate("<KeyPress>", {.keysym = "space"});
-        control.event_generate("<KeyRelease>", {.keysym = "space"});
-      } else {
-        control.call("invoke");
-      }
+      control.act(by_key);
+      const std::string where = control.name + (by_key ? " by Space" : "") + ", " + key;
       ++pressed;
       in().update();
       heard();
       form = show();
-      const std::string where = control.path() + (by_key ? " by Space" : " clicked") + ", " + key;
+      if (went_in) ++went;
       // A text the field cannot hold is told under it.
       EXPECT_TRUE(went_in || form->field(key).var.get() == value || !form->hint_text(key).empty())
           << where << ": the text typed is lost";
@@ -692,6 +736,7 @@ TEST_F(TypingGateWindow, EveryControlOfTheSchoolFormKeepsWhatWasTypedBeforeItAct
       in().update();
     }
   EXPECT_GT(pressed, 4) << "the walk pressed the form's controls";
+  EXPECT_GT(went, 0) << "no control of the form changed the document";
   EXPECT_FALSE(app->project.dirty());
   ASSERT_TRUE(app->files->save());
   EXPECT_TRUE(bytes_of(path) == opened) << "undone back to the start, the save changed the file";
