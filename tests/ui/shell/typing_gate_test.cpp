@@ -18,6 +18,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "core/samples/demos.hpp"
+#include "core/workbook/audit_types.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/school/models.hpp"
 #include "core/workbook/excel_io.hpp"
@@ -33,6 +34,8 @@
 #include "ui/views/class_editing/assign_list.hpp"
 #include "ui/views/class_editing/class_editing.hpp"
 #include "ui/views/class_editing/class_panel.hpp"
+#include "ui/views/host/navigation.hpp"
+#include "ui/views/import_audit/import_audit.hpp"
 #include "ui/views/rules/rules.hpp"
 #include "ui/views/rules/rules_view_of.hpp"
 #include "ui/views/school/school.hpp"
@@ -738,6 +741,60 @@ TEST_F(TypingGateWindow, EveryControlOfTheSchoolFormKeepsWhatWasTypedBeforeItAct
   EXPECT_GT(pressed, 4) << "the walk pressed the form's controls";
   EXPECT_GT(went, 0) << "no control of the form changed the document";
   EXPECT_FALSE(app->project.dirty());
+  ASSERT_TRUE(app->files->save());
+  EXPECT_TRUE(bytes_of(path) == opened) << "undone back to the start, the save changed the file";
+}
+
+// The import check's fix that asks a value, taken after a teacher's contract was cleared in the form
+// and left: the clearing went in, the fix writes the value it offers, the form shows that value and
+// no later command writes the cleared text back over it; the save holds the fix. Undone back to the
+// start, the save leaves the file byte for byte as it was opened.
+TEST_F(TypingGateWindow, TheImportCheckFixOfAClearedContractIsKeptOverWhatWasTyped) {
+  const std::string opened = bytes_of(path);
+  const std::size_t start = app->project.batches().size();
+  const auto contract_findings = [&] {
+    std::vector<core::audit_types::AuditIssue> found;
+    if (app->project.report() != nullptr)
+      for (const auto& issue : app->project.report()->issues)
+        if (issue.code == "AUD-W01") found.push_back(issue);
+    return found;
+  };
+  ASSERT_TRUE(contract_findings().empty()) << "the demo school lacks a contract already";
+  std::shared_ptr<CatalogView> teachers = show_list("teachers");
+  ASSERT_NE(teachers, nullptr);
+  const std::string teacher = teachers->tree().children("").front();
+  click_rows(*teachers, {teacher});
+  ASSERT_FALSE(held("teachers", teacher, "contract_hours").empty());
+  type(*teachers, "contract_hours", "");
+  // Left for the import check.
+  setup().select_subtab(std::string(ui::views::navigation::IMPORT_AUDIT));
+  in().update();
+  ASSERT_TRUE(gui_test::pump_until([&] { return held("teachers", teacher, "contract_hours").empty(); }))
+      << "the contract cleared did not go in";
+  ASSERT_TRUE(gui_test::pump_until([&] { return contract_findings().size() == 1; }));
+  const core::audit_types::AuditIssue finding = contract_findings().front();
+  ASSERT_TRUE(finding.fix && finding.fix->value.is_number_integer()) << "the finding offers no value";
+  const std::string offered = std::to_string(finding.fix->value.get<std::int64_t>());
+  auto audit = in().owner<ui::views::ImportAuditView>(
+      setup().subview(std::string(ui::views::navigation::IMPORT_AUDIT))->frame().path());
+  ASSERT_NE(audit, nullptr);
+  audit->apply_fix(finding, finding.fix->value);
+  in().update();
+  EXPECT_EQ(held("teachers", teacher, "contract_hours"), offered) << "the fix did not go in";
+  EXPECT_TRUE(contract_findings().empty());
+  // Back on the teachers: the form shows the fix, and a command that passes the gate (another
+  // sub-tab, then the save) leaves it.
+  teachers = show_list("teachers");
+  EXPECT_EQ(teachers->field_var("contract_hours").get(), offered);
+  setup().select_subtab("subjects");
+  in().update();
+  EXPECT_EQ(held("teachers", teacher, "contract_hours"), offered) << "the cleared text was written back";
+  ASSERT_TRUE(app->files->save());
+  EXPECT_EQ(saved("teachers", teacher, "contract_hours"), offered);
+  while (app->project.batches().size() > start && app->project.undo_data()) {
+  }
+  in().update();
+  EXPECT_FALSE(held("teachers", teacher, "contract_hours").empty());
   ASSERT_TRUE(app->files->save());
   EXPECT_TRUE(bytes_of(path) == opened) << "undone back to the start, the save changed the file";
 }
