@@ -40,6 +40,7 @@
 #include "ui/views/rules/rules_view_of.hpp"
 #include "ui/views/school/school.hpp"
 #include "ui/views/school/school_logic.hpp"
+#include "ui/views/school_day/school_day.hpp"
 #include "ui/views/setup/setup.hpp"
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/file_dialog.hpp"
@@ -795,6 +796,96 @@ TEST_F(TypingGateWindow, TheImportCheckFixOfAClearedContractIsKeptOverWhatWasTyp
   }
   in().update();
   EXPECT_FALSE(held("teachers", teacher, "contract_hours").empty());
+  ASSERT_TRUE(app->files->save());
+  EXPECT_TRUE(bytes_of(path) == opened) << "undone back to the start, the save changed the file";
+}
+
+// The walk on the school day: a start time typed into the table's editor over the first period and
+// not left, then every button and check box of the screen pressed (its command run, and Space on
+// it): the time typed went into the document, or the editor is still open with it, or the screen
+// tells why it cannot take it. Undone back to the start, the save leaves the file byte for byte as
+// it was opened.
+// Fails for now where a day's box (Monday to Friday) or "Generate" is clicked, the focus left in the
+// editor: the time typed is dropped, neither stored nor told. Left failing for the lead to decide.
+TEST_F(TypingGateWindow, EveryControlOfTheSchoolDayKeepsTheTimeTypedBeforeItActs) {
+  answer = "cancel";
+  const DialogsClosed closed{in(), window.path()};
+  const std::string opened = bytes_of(path);
+  const std::size_t start = app->project.batches().size();
+  const auto show = [&] {
+    app->select_tab("school_setup");
+    setup().select_subtab("school_day");
+    in().update();
+    return dynamic_cast<ui::views::SchoolDayView*>(setup().subview("school_day"));
+  };
+  ui::views::SchoolDayView* day = show();
+  ASSERT_NE(day, nullptr);
+  std::vector<tk::Widget> controls;
+  press_controls(day->frame(), controls);
+  // The template and copy buttons only post a menu, which would take the pointer's grab.
+  std::erase_if(controls, [&](const tk::Widget& w) {
+    return w.path() == day->template_button.path() || w.path() == day->copy_button.path();
+  });
+  ASSERT_FALSE(controls.empty());
+  int pressed = 0;
+  int went = 0;
+  for (const tk::Widget& control : controls)
+    for (const bool by_key : {false, true}) {
+      day = show();
+      if (!control.exists() || !control.viewable() || control.instate("disabled")) continue;
+      const std::vector<core::school_day::Draft> rows = day->presenter.rows();
+      ASSERT_FALSE(rows.empty());
+      ASSERT_TRUE(rows.front().id);
+      const std::string id = *rows.front().id;
+      const int at = std::stoi(rows.front().start.substr(0, 2)) * 60 + std::stoi(rows.front().start.substr(3, 2)) - 5;
+      const std::string value = (at / 60 < 10 ? "0" : "") + std::to_string(at / 60) + ":" + (at % 60 < 10 ? "0" : "") +
+                                std::to_string(at % 60);
+      ASSERT_TRUE(day->edit(0, "start"));
+      ASSERT_TRUE(day->editor());
+      day->editor()->focus_force();
+      in().update();
+      day->editor()->call("delete", {0, "end"});
+      day->editor()->call("insert", {0, value});
+      in().update();
+      const auto in_document = [&] {
+        if (app->project.data() == nullptr) return false;
+        for (const auto& period : app->project.data()->periods)
+          if (period->id == id) return period->start_time == value;
+        return false;
+      };
+      const std::string problem_before = day->problem_label.cget("-text").str();
+      bool went_in = false;
+      const pj::Unsubscribe heard = app->project.subscribe([&](const pj::Changes&) {
+        if (in_document()) went_in = true;
+      });
+      if (by_key) {
+        control.focus_force();
+        in().update();
+        control.event_generate("<KeyPress>", {.keysym = "space"});
+        control.event_generate("<KeyRelease>", {.keysym = "space"});
+      } else {
+        control.call("invoke");
+      }
+      ++pressed;
+      in().update();
+      heard();
+      day = show();
+      if (went_in) ++went;
+      const bool still_typed = day->editor() && day->editor()->exists() && day->editor()->call("get").str() == value;
+      const bool told = day->problem_label.exists() && !day->problem_label.cget("-text").str().empty() &&
+                        day->problem_label.cget("-text").str() != problem_before;
+      EXPECT_TRUE(went_in || still_typed || told)
+          << control.path() << (by_key ? " by Space" : " clicked") << ": the time typed is lost" << " (\"" << control.cget("-text").str() << "\", " << value << " typed, the table holds "
+          << day->presenter.rows().front().start << ")";
+      // Back to the start for the next control.
+      if (day->editor() && day->editor()->exists()) day->editor()->event_generate("<Escape>");
+      while (app->project.batches().size() > start && app->project.undo_data()) {
+      }
+      in().update();
+    }
+  EXPECT_GT(pressed, 4) << "the walk pressed the school day's controls";
+  EXPECT_GT(went, 0) << "no control of the school day changed the document";
+  EXPECT_FALSE(app->project.dirty());
   ASSERT_TRUE(app->files->save());
   EXPECT_TRUE(bytes_of(path) == opened) << "undone back to the start, the save changed the file";
 }
