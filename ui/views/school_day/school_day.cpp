@@ -151,7 +151,11 @@ void SchoolDayView::build_header() {
   widgets::attach(copy_button, [this] { return t(presenter.level ? "school_day.copy_tip" : "school_day.copy_off_tip"); });
   generate_button = button("info-outline", {0, px(6)});
   bind_text(generate_button, "school_day.generate");
-  generate_button.set_command([this] { presenter.generate_periods(); });
+  generate_button.set_command([this] {
+    // A time typed in the table goes in before the periods are generated over the day; one the day
+    // cannot take stays open in its row with its note.
+    if (commit_pending().empty()) presenter.generate_periods();
+  });
   widgets::attach(generate_button,
                   [this] { return t(presenter.level ? "school_day.whole_day_tip" : "school_day.generate_tip"); });
   for (const tk::Widget* b : {&remove_button, &add_button, &template_button, &copy_button, &generate_button})
@@ -1076,6 +1080,13 @@ bool SchoolDayView::remove_selected() {
 }
 
 bool SchoolDayView::toggle_day(const std::string& day) {
+  // A time typed in the table goes in first, and the week changes over the day as it then stands;
+  // one the day cannot take stays open in its row with its note, and the box shows the stored days.
+  if (!commit_pending().empty() || !presenter.blocked_reason().empty()) {
+    tk::Variable& box = day_vars.at(day);
+    box.set(box.get() == "1" ? "0" : "1");
+    return false;
+  }
   std::vector<std::string> ticked;
   for (const auto& [d, var] : day_vars)
     if (var.get() == "1") ticked.push_back(d);
