@@ -470,7 +470,9 @@ struct GridRead {
   std::optional<Repeated> repeated{};
   // No header can be told: two rows name the three columns ("error.grid_header_repeated", both rows
   // named), or none does while the sheet holds anything ("error.grid_header_missing", naming the
-  // columns not found in the row that names the most of them). Nothing is read.
+  // columns not found in the row that names the most of them). So too when the header lacks a column
+  // of GRID_COLUMNS while it holds a column of another name, which may be that one renamed: the
+  // columns of GRID_COLUMNS it lacks are named. Nothing is read.
   std::vector<std::int64_t> header_rows{};
   std::vector<std::string> missing{};
 };

@@ -772,6 +772,14 @@ GridRead read_grid(xlsx::Workbook& workbook, const ExcelAliases& aliases) {
     }
     timetable_columns.insert(cell.column);
   }
+  // A column of the timetable's that the header lacks while it holds one of a name it does not know
+  // may have been renamed: read, its values would pass for the user's own and a save would write the
+  // column afresh beside them, so nothing is read and the opening names the columns missing.
+  if (!out.grid.extra_headers.empty()) {
+    for (const std::string_view name : schema::GRID_COLUMNS)
+      if (!header.count(std::string(name))) out.missing.emplace_back(name);
+    if (!out.missing.empty()) return out;
+  }
 
   // The columns are found once for all rows (0: no such header).
   std::vector<std::int64_t> columns;

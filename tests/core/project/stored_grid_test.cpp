@@ -119,6 +119,13 @@ TEST(StoredGridSheet, EveryRowStaysThroughEditsAndSavesOrTheOpeningSaysWhy) {
   pins[5] = "PİNNED";
   std::vector<std::string> noted = HEADER;
   noted.push_back("note");
+  const auto renamed = [](std::size_t at, const char* name) {
+    std::vector<std::string> header = HEADER;
+    header[at] = name;
+    return header;
+  };
+  const std::vector<std::string> pinned{"L1#1", "mon", "P1", "R1", "", "true", "manual", "true"};
+  const std::vector<std::string> without_flags{"block_id", "day", "start_period_id", "room_id", "aux_room_id", "origin"};
   std::vector<std::string> without_c = HEADER;
   without_c.erase(without_c.begin() + 2);
   const std::vector<Case> cases{
@@ -142,6 +149,11 @@ TEST(StoredGridSheet, EveryRowStaysThroughEditsAndSavesOrTheOpeningSaysWhy) {
        "error.grid_header_missing", "block_id"},
       {"a column deleted", {without_c, {"L1#1", "mon", "R1"}, {"L1#2", "tue", "R1"}}, 0, nullptr, nullptr,
        "error.grid_header_missing", "start_period_id"},
+      {"pinned renamed", {renamed(5, "pinned?"), pinned, R2, R3}, 0, nullptr, nullptr, "error.grid_header_missing", "pinned"},
+      {"room_id renamed", {renamed(3, "room"), pinned, R2, R3}, 0, nullptr, nullptr, "error.grid_header_missing", "room_id"},
+      {"displaced renamed", {renamed(7, "displaced?"), pinned, R2, R3}, 0, nullptr, nullptr, "error.grid_header_missing",
+       "displaced"},
+      {"an older sheet without the flags", {without_flags, R1, R2, R3}},
       {"the header twice", {HEADER, R1, R2, HEADER, R3}, 0, nullptr, nullptr, "error.grid_header_repeated", "1"},
       {"a column named twice", {{"block_id", "day", "start_period_id", "room_id", "Day"}, R1}, 0, nullptr, nullptr,
        "error.grid_column_repeated", nullptr},

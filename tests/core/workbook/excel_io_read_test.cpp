@@ -457,7 +457,7 @@ TEST(LoadWorkbook, SolvedGridKeepsPlacementsWhateverTheCataloguesCallTheDays) {
   xlsx::Sheet& grid = *b.workbook().find_sheet(schema::GRID_SHEET);
   // Columns in another order with an extra one; cells as another program may leave them.
   const std::vector<V> header{S("origin"), S("note"), S(" day "), S("block_id"), S("start_period_id"), S("room_id"),
-                              S("aux_room_id"), S("pinned")};
+                              S("aux_room_id"), S("pinned"), S("displaced")};
   for (std::uint32_t c = 0; c < header.size(); ++c) grid.set_value(1, c + 1, header[c]);
   const std::vector<std::vector<V>> rows{
       {S("manual"), S(""), S("mon"), S("L1#1"), S("P1"), S("R1"), S(""), V{true}},
@@ -542,10 +542,9 @@ TEST(LoadWorkbook, ASolvedGridNamingAColumnTwiceIsRefusedByName) {
   // Two columns of another name, and the flag in other capitals: read.
   Book b;
   xlsx::Sheet& grid = *b.workbook().find_sheet(schema::GRID_SHEET);
-  const std::vector<V> header{S("block_id"), S("day"), S("start_period_id"), S("room_id"), S("note"), S("note"),
-                              S("DISPLACED")};
+  const std::vector<V> header{S("block_id"), S("day"), S("start_period_id"), S("room_id"), S("note"),
+                              S("note"),     S("DISPLACED"), S("aux_room_id"), S("pinned"), S("origin")};
   for (std::uint32_t col = 0; col < header.size(); ++col) grid.set_value(1, col + 1, header[col]);
-  grid.clear(1, 8);
   const std::vector<V> row{S("L1#1"), S("mon"), S("P1"), S("R1"), S("a"), S("b"), S("TRUE")};
   for (std::uint32_t col = 0; col < row.size(); ++col) grid.set_value(2, col + 1, row[col]);
   const io::GridRead read = io::read_grid(b.workbook(), aliases());
@@ -890,9 +889,13 @@ TEST(LoadWorkbook, SolvedGridHeaderIsFoundWhereverItStands) {
       {"rows it cannot read",
        {header, a, {S(""), S("mon"), S("P1")}, {S("L1#3"), S("*")}, {S("L1#4"), S("")}, {S("L1#5"), S("someday")}},
        {"L1#1"}, {{3, "incomplete"}, {4, "day"}, {5, "incomplete"}, {6, "day"}}},
-      {"cells of other columns", {{S("block_id"), S("day"), S("start_period_id"), S(""), S("note")}, a,
+      {"cells of other columns", {{S("block_id"), S("day"), S("start_period_id"), S(""), S("note"), S("room_id"),
+                                   S("aux_room_id"), S("pinned"), S("origin"), S("displaced")}, a,
                                    {S(""), S(""), S(""), S("loose"), S("")}}, {"L1#1"}, {{2, ""}, {3, ""}}},
       {"a name changed", {{S("block id"), S("day"), S("start_period_id")}, a}, {}, {}, {"block_id"}},
+      {"a column of its own renamed beside one of another name",
+       {{S("block_id"), S("day"), S("start_period_id"), S("room"), S("aux_room_id"), S("pinned?"), S("origin")}, a},
+       {}, {}, {"room_id", "pinned", "displaced"}},
       {"only the header, a column short", {{S("block_id"), S("start_period_id")}}, {}, {}},
       {"nothing but a note", {{S(""), S("note")}}, {}, {}, {"block_id", "day", "start_period_id"}},
       {"twice", {header, a, header}, {}, {}, {}, {1, 3}},
