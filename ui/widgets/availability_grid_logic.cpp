@@ -405,6 +405,7 @@ std::string GridModel::two_lines(std::string_view text, const std::function<int(
 // ---- editing ----------------------------------------------------------------------------------
 
 void GridModel::press(double x, double y) {
+  if (mode_ == EDIT && enabled && callbacks_.before_edit && !callbacks_.before_edit()) return;
   const Hit h = hit(x, y);
   if (mode_ != EDIT) {
     if (h.kind != "cell") return;

@@ -153,6 +153,9 @@ struct Callbacks {
   std::function<void(const std::optional<Slot>& slot)> on_select{};
   std::function<std::string(const Slot& start)> describe{};
   std::function<void(const Slot& start, int part)> on_pick{};
+  // Commits what is typed elsewhere before a press edits the grid: false stops the press. Its
+  // commit may load the grid again; the press then acts on the grid as it stands after.
+  std::function<bool()> before_edit{};
 };
 
 // The widget's side of the model: a full repaint, and the canvas height set_data asks for.

@@ -312,6 +312,34 @@ TEST_F(TypingGateWindow, AControlThatTakesNoFocusChangesTheDocumentAfterWhatWasT
   EXPECT_EQ(rules->limit_vars.at(gaps).get(), again);
 }
 
+// A press on the closed slots of the rules with a limit typed and not left: the typed value goes
+// in, and the press then closes or opens the slot under the pointer on the grid as that commit
+// left it.
+TEST_F(TypingGateWindow, APressOnTheClosedSlotsAfterTypingBothCommitsAndToggles) {
+  namespace ag = ui::widgets::availability_grid;
+  app->select_tab("constraints");
+  in().update();
+  ui::views::RulesView* rules = ui::views::rules_view_of(app->view("constraints"));
+  ASSERT_NE(rules, nullptr);
+  const std::string key = "global_max_periods_day";
+  ASSERT_TRUE(rules->limit_vars.contains(key));
+  const std::string want = std::to_string(app->project.rule_setting(key).value_or(-1)) == "4" ? "5" : "4";
+  rules->limit_boxes.at(key).focus_force();
+  in().update();
+  rules->limit_vars.at(key).set(want);
+  ui::widgets::AvailabilityGrid& grid = *rules->grid_widget;
+  const ag::Slot first{"mon", "P1"};
+  const bool was_closed = grid.model().blocked().contains(first);
+  const ag::Box box = grid.model().cell_box(first.day, first.period);
+  const int x = static_cast<int>((box.x0 + box.x1) / 2), y = static_cast<int>((box.y0 + box.y1) / 2);
+  grid.widget().event_generate("<ButtonPress-1>", {.x = x, .y = y, .button = 1});
+  in().update();
+  grid.widget().event_generate("<ButtonRelease-1>", {.x = x, .y = y, .button = 1});
+  in().update();
+  EXPECT_EQ(std::to_string(app->project.rule_setting(key).value_or(-1)), want);
+  EXPECT_EQ(rules->grid_widget->model().blocked().contains(first), !was_closed);
+}
+
 // "Add" with two rows selected: the record added is the one selected, its form has the focus, and
 // what is typed there goes into it.
 TEST_F(TypingGateWindow, ARecordAddedOverSeveralSelectedIsTheOneSelectedAndTypedInto) {

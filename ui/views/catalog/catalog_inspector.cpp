@@ -161,7 +161,8 @@ void CatalogView::_build_week(int first_row) {
                     .on_reason = [this](const std::vector<ag::Slot>& slots) { _on_reason(slots); },
                     .on_select = [this](const std::optional<ag::Slot>& slot) { _show_cell_detail(slot); },
                     .describe = [this](const ag::Slot& slot) { return describe_cell(slot); },
-                    .on_pick = [this](const ag::Slot& slot, int part) { cell_selected(Slot{slot.day, slot.period}, part); }},
+                    .on_pick = [this](const ag::Slot& slot, int part) { cell_selected(Slot{slot.day, slot.period}, part); },
+                    .before_edit = [this] { return _pass_gate(); }},
       TOKENS.surface);
   availability->widget().grid({.row = first_row + 1, .column = 0, .columnspan = columns, .sticky = "nsew"});
   _main.grid_rowconfigure(first_row + 1, {.weight = 1});

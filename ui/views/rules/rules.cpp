@@ -213,6 +213,7 @@ std::shared_ptr<widgets::SectionPanel> RulesView::build_blocks(const tk::Widget&
   ag::Callbacks callbacks;
   callbacks.on_change = [this](const ag::SlotTexts& blocked) { set_blocks(blocked); };
   callbacks.on_reason = [this](const std::vector<ag::Slot>& slots) { on_reason(slots); };
+  callbacks.before_edit = [this] { return model_.pass_gate(); };
   grid_widget = tk::make<widgets::AvailabilityGrid>(body, std::move(callbacks), TOKENS.surface);
   grid_widget->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
   return section;

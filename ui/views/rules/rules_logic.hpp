@@ -354,6 +354,8 @@ class RulesModel {
   // An edit key with the focus in a widget of Tk class `focus_class` ("" for none).
   bool handle_key(std::string_view key, std::string_view focus_class);
 
+  // What is typed on every screen goes in first (the window's gate): false when it stands in the way.
+  bool pass_gate() { return host_.pass_gate(); }
   bool loading = false;  // the view writes the project's values into its widgets
   bool busy = false;     // one of the tab's changes is being applied
   bool trial_running = false;
