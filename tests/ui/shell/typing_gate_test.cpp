@@ -109,6 +109,17 @@ class TypingGateWindow : public gui_test::GuiTest {
     in().update();
   }
   // The text a form shows for a record's column, as `data` holds it; none when it has no such record.
+  // Presses a control as the user does: by Space with the focus on it, or by a click (its command).
+  void press_control(const tk::Widget& control, bool by_key) {
+    if (by_key) {
+      control.focus_force();
+      in().update();
+      control.event_generate("<KeyPress>", {.keysym = "space"});
+      control.event_generate("<KeyRelease>", {.keysym = "space"});
+    } else {
+      control.call("invoke");
+    }
+  }
   static std::optional<std::string> text_of(const core::SchoolData& data, const std::string& sheet,
                                             const std::string& id, const std::string& column) {
     const core::excel_schema::ColumnSpec& spec = core::excel_schema::sheet(sheet).column(column);
@@ -488,14 +499,7 @@ TEST_F(TypingGateWindow, EveryControlOfTheListsKeepsWhatWasTypedBeforeItActs) {
           if (TypingGateWindow::text_of(*data, sheet, id, column) == value) went_in = true;
         });
         const std::string where = subtab + ": " + control.path() + (by_key ? " by Space" : " clicked") + ", " + column;
-        if (by_key) {
-          control.focus_force();
-          in().update();
-          control.event_generate("<KeyPress>", {.keysym = "space"});
-          control.event_generate("<KeyRelease>", {.keysym = "space"});
-        } else {
-          control.call("invoke");
-        }
+        press_control(control, by_key);
         ++pressed;
         in().update();
         heard();
@@ -561,14 +565,7 @@ TEST_F(TypingGateWindow, EveryControlOfTheRulesKeepsTheLimitTypedBeforeItActs) {
   };
   const auto press = [this](const tk::Widget& button, bool by_key) {
     if (!button.exists() || !button.viewable() || button.instate("disabled")) return;
-    if (by_key) {
-      button.focus_force();
-      in().update();
-      button.event_generate("<KeyPress>", {.keysym = "space"});
-      button.event_generate("<KeyRelease>", {.keysym = "space"});
-    } else {
-      button.call("invoke");
-    }
+    press_control(button, by_key);
   };
   std::vector<Control> controls;
   // "Restore defaults" acts once a weight differs from its default.
@@ -692,14 +689,7 @@ TEST_F(TypingGateWindow, EveryControlOfTheSchoolFormKeepsWhatWasTypedBeforeItAct
   for (const tk::Widget& button : buttons)
     controls.push_back({button.path(), [this, button](bool by_key) {
                           if (!button.exists() || !button.viewable() || button.instate("disabled")) return;
-                          if (by_key) {
-                            button.focus_force();
-                            in().update();
-                            button.event_generate("<KeyPress>", {.keysym = "space"});
-                            button.event_generate("<KeyRelease>", {.keysym = "space"});
-                          } else {
-                            button.call("invoke");
-                          }
+                          press_control(button, by_key);
                         },
                         true});
   int picks = 0;
@@ -886,14 +876,7 @@ TEST_F(TypingGateWindow, EveryControlOfTheSchoolDayKeepsTheTimeTypedBeforeItActs
       const pj::Unsubscribe heard = app->project.subscribe([&](const pj::Changes&) {
         if (in_document()) went_in = true;
       });
-      if (by_key) {
-        control.focus_force();
-        in().update();
-        control.event_generate("<KeyPress>", {.keysym = "space"});
-        control.event_generate("<KeyRelease>", {.keysym = "space"});
-      } else {
-        control.call("invoke");
-      }
+      press_control(control, by_key);
       ++pressed;
       in().update();
       heard();
