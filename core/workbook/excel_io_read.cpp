@@ -772,13 +772,27 @@ GridRead read_grid(xlsx::Workbook& workbook, const ExcelAliases& aliases) {
     }
     timetable_columns.insert(cell.column);
   }
-  // A column of the timetable's that the header lacks while it holds one of a name it does not know
-  // may have been renamed: read, its values would pass for the user's own and a save would write the
-  // column afresh beside them, so nothing is read and the opening names the columns missing.
-  if (!out.grid.extra_headers.empty()) {
-    for (const std::string_view name : schema::GRID_COLUMNS)
-      if (!header.count(std::string(name))) out.missing.emplace_back(name);
-    if (!out.missing.empty()) return out;
+  // A column of the timetable's that the header lacks while the sheet holds one of a name it does not
+  // know, or values under a header cell left empty, may have been renamed or had its name cleared:
+  // read, its values would pass for the user's own and a save would write the column afresh beside
+  // them, so nothing is read and the opening names the columns missing.
+  std::vector<std::string> lacking;
+  for (const std::string_view name : schema::GRID_COLUMNS)
+    if (!header.count(std::string(name))) lacking.emplace_back(name);
+  if (!lacking.empty()) {
+    bool other = !out.grid.extra_headers.empty();
+    for (std::size_t i = 0; !other && i < filled.size(); ++i) {
+      if (filled[i] == header_row) continue;
+      for (const xlsx::Cell& cell : sheet->row_cells(filled[i]))
+        if (!timetable_columns.count(cell.column) && !values::is_empty(cell.value)) {
+          other = true;
+          break;
+        }
+    }
+    if (other) {
+      out.missing = std::move(lacking);
+      return out;
+    }
   }
 
   // The columns are found once for all rows (0: no such header).

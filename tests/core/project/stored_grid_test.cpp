@@ -151,6 +151,8 @@ TEST(StoredGridSheet, EveryRowStaysThroughEditsAndSavesOrTheOpeningSaysWhy) {
        "error.grid_header_missing", "start_period_id"},
       {"pinned renamed", {renamed(5, "pinned?"), pinned, R2, R3}, 0, nullptr, nullptr, "error.grid_header_missing", "pinned"},
       {"room_id renamed", {renamed(3, "room"), pinned, R2, R3}, 0, nullptr, nullptr, "error.grid_header_missing", "room_id"},
+      {"pinned's name cleared", {renamed(5, ""), pinned, R2, R3}, 0, nullptr, nullptr, "error.grid_header_missing",
+       "pinned"},
       {"displaced renamed", {renamed(7, "displaced?"), pinned, R2, R3}, 0, nullptr, nullptr, "error.grid_header_missing",
        "displaced"},
       {"an older sheet without the flags", {without_flags, R1, R2, R3}},
