@@ -2,156 +2,16 @@
 // form was loaded for before any command changes the document and before the form shows another
 // record, whichever control asked (a Ctrl-click in the list, a swatch, a slider, a tick, a form
 // of the class panel, "Add"); a value committed and then undone is not written again by a save.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <ctime>
-#include <filesystem>
-#include <functional>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
-#include "core/samples/demos.hpp"
-#include "core/workbook/audit_types.hpp"
-#include "core/school/excel_schema.hpp"
-#include "core/school/models.hpp"
-#include "core/workbook/excel_io.hpp"
-#include "tests/ui/kit_fixture.hpp"
-#include "tests/ui/layout_walk.hpp"
-#include "ui/controllers/file_actions.hpp"
-#include "ui/dialogs/delete_entity.hpp"
-#include "ui/shell/app.hpp"
-#include "ui/views/catalog/catalog_base.hpp"
-#include "ui/views/catalog/catalog_inspector_logic.hpp"
-#include "ui/views/catalog/catalog_subview.hpp"
-#include "ui/views/catalog/color_picker.hpp"
-#include "ui/views/class_editing/assign_list.hpp"
-#include "ui/views/class_editing/class_editing.hpp"
-#include "ui/views/class_editing/class_panel.hpp"
-#include "ui/views/host/navigation.hpp"
-#include "ui/views/import_audit/import_audit.hpp"
-#include "ui/views/rules/rules.hpp"
-#include "ui/views/rules/rules_view_of.hpp"
-#include "ui/views/school/school.hpp"
-#include "ui/views/school/school_logic.hpp"
-#include "ui/views/school_day/school_day.hpp"
-#include "ui/views/setup/setup.hpp"
-#include "ui/widgets/availability_grid.hpp"
-#include "ui/widgets/file_dialog.hpp"
-#include "ui/widgets/message.hpp"
-#include "ui/widgets/segmented.hpp"
+#include "tests/ui/shell/typing_gate_fixture.hpp"
 
 namespace typing_gate_test {
 
 namespace tk = ui::tk;
 namespace fs = std::filesystem;
 namespace pj = core::project;
+using typing_gate_fixture::TypingGateWindow;
 using ui::app::App;
 using ui::views::CatalogView;
-
-class TypingGateWindow : public gui_test::GuiTest {
- protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    if (HasFatalFailure() || IsSkipped()) return;
-    gui_test::ensure_look(in());
-    core::i18n::reset_for_tests();
-    core::i18n::set_language("en");
-    ui::widgets::message::responder = [this](const std::string& title, const std::string&,
-                                             const std::vector<std::string>&) -> std::optional<std::string> {
-      questions.push_back(title);
-      return answer;
-    };
-    window = tk::Toplevel::create(in().root());
-    window.set_geometry("1280x680+0+0");
-    path = core::demos::write("basic", "en", dir.path() / "basic.pelantro.xlsx");
-    app = std::make_unique<App>(window);
-    ASSERT_TRUE(app->files->open_path(path, false));
-    window.focus_force();
-    in().update();
-  }
-  void TearDown() override {
-    app.reset();
-    if (window.exists()) window.destroy();
-    ui::widgets::message::responder = nullptr;
-    GuiTest::TearDown();
-    core::i18n::reset_for_tests();
-  }
-
-  ui::views::SchoolSetupView& setup() { return *dynamic_cast<ui::views::SchoolSetupView*>(app->view("school_setup")); }
-  std::shared_ptr<CatalogView> show_list(const std::string& subtab) {
-    app->select_tab("school_setup");
-    setup().select_subtab(subtab);
-    in().update();
-    auto* sub = dynamic_cast<ui::views::CatalogSubview*>(setup().subview(subtab));
-    return sub ? sub->screen() : nullptr;
-  }
-  // Rows selected as the list's own bindings leave them on a Ctrl- or Shift-click: the focus stays
-  // where it was.
-  void click_rows(CatalogView& screen, const std::vector<std::string>& rows) {
-    screen.tree().selection_set(rows);
-    screen.tree().event_generate("<<TreeviewSelect>>");
-    in().update();
-  }
-  // Types `text` over a field of the form as the keyboard does, the field keeping the focus.
-  void type(CatalogView& screen, const std::string& column, const std::string& text) {
-    const tk::Widget& entry = screen.field_input(column).widget;
-    entry.focus_force();
-    in().update();
-    entry.call("delete", {0, "end"});
-    entry.call("insert", {0, text});
-    in().update();
-  }
-  // The text a form shows for a record's column, as `data` holds it; none when it has no such record.
-  // Presses a control as the user does: by Space with the focus on it, or by a click (its command).
-  void press_control(const tk::Widget& control, bool by_key) {
-    if (by_key) {
-      control.focus_force();
-      in().update();
-      control.event_generate("<KeyPress>", {.keysym = "space"});
-      control.event_generate("<KeyRelease>", {.keysym = "space"});
-    } else {
-      control.call("invoke");
-    }
-  }
-  static std::optional<std::string> text_of(const core::SchoolData& data, const std::string& sheet,
-                                            const std::string& id, const std::string& column) {
-    const core::excel_schema::ColumnSpec& spec = core::excel_schema::sheet(sheet).column(column);
-    return core::with_table(data, sheet, [&](const auto& records) -> std::optional<std::string> {
-      if constexpr (requires { records.front()->id; }) {
-        for (const auto& record : records)
-          if (record->id == id) return ui::views::catalog_inspector::entry_text(core::excel_io::entity_value(*record, spec));
-      }
-      return std::nullopt;
-    });
-  }
-  // As the document holds it, and as the file on disk does.
-  std::string held(const std::string& sheet, const std::string& id, const std::string& column) {
-    const std::optional<std::string> text = text_of(*app->project.data(), sheet, id, column);
-    EXPECT_TRUE(text) << "no " << id << " in " << sheet;
-    return text.value_or("");
-  }
-  std::string saved(const std::string& sheet, const std::string& id, const std::string& column) {
-    pj::Project read;
-    read.open(path);
-    const std::optional<std::string> text = text_of(*read.data(), sheet, id, column);
-    EXPECT_TRUE(text) << "no " << id << " in the saved " << sheet;
-    return text.value_or("");
-  }
-
-  tk::Toplevel window;
-  test_support::TempDir dir;
-  fs::path path;
-  std::unique_ptr<App> app;
-  std::vector<std::string> questions;
-  std::string answer = "go";
-};
 
 // A value typed, left by a click on another sub-tab (it goes in), then undone there: the screen
 // left does not write it again at the save, and the close then asks nothing.
