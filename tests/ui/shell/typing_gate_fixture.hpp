@@ -62,7 +62,7 @@ class TypingGateWindow : public gui_test::GuiTest {
     if (HasFatalFailure() || IsSkipped()) return;
     gui_test::ensure_look(in());
     core::i18n::reset_for_tests();
-    core::i18n::set_language("en");
+    core::i18n::set_language(language);
     ui::widgets::message::responder = [this](const std::string& title, const std::string&,
                                              const std::vector<std::string>&) -> std::optional<std::string> {
       questions.push_back(title);
@@ -70,7 +70,7 @@ class TypingGateWindow : public gui_test::GuiTest {
     };
     window = tk::Toplevel::create(in().root());
     window.set_geometry("1280x680+0+0");
-    path = core::demos::write("basic", "en", dir.path() / "basic.pelantro.xlsx");
+    path = core::demos::write("basic", language, dir.path() / "basic.pelantro.xlsx");
     app = std::make_unique<App>(window);
     ASSERT_TRUE(app->files->open_path(path, false));
     window.focus_force();
@@ -145,6 +145,8 @@ class TypingGateWindow : public gui_test::GuiTest {
     return text.value_or("");
   }
 
+  // The language of the window and of the demo school, set before SetUp.
+  std::string language = "en";
   tk::Toplevel window;
   test_support::TempDir dir;
   fs::path path;
@@ -152,5 +154,19 @@ class TypingGateWindow : public gui_test::GuiTest {
   std::vector<std::string> questions;
   std::string answer = "go";
 };
+
+// The window in the language the test is run with ("en", "es"): a walk's suite derives from it
+// and is instantiated over both languages.
+class TypingGateWindowIn : public TypingGateWindow, public testing::WithParamInterface<std::string> {
+ protected:
+  void SetUp() override {
+    language = GetParam();
+    TypingGateWindow::SetUp();
+  }
+};
+
+// The languages a walk runs in, each test named after its own.
+inline const auto LANGUAGES = testing::Values(std::string("en"), std::string("es"));
+inline std::string language_name(const testing::TestParamInfo<std::string>& info) { return info.param; }
 
 }  // namespace typing_gate_fixture

@@ -10,6 +10,9 @@ namespace tk = ui::tk;
 namespace fs = std::filesystem;
 namespace pj = core::project;
 using typing_gate_fixture::TypingGateWindow;
+
+// The walks, run in English and in Spanish.
+class TypingGateWalk : public typing_gate_fixture::TypingGateWindowIn {};
 using ui::app::App;
 using ui::views::CatalogView;
 
@@ -297,7 +300,7 @@ void press_controls(const tk::Widget& w, std::vector<tk::Widget>& out) {
 // Space on it where it is a stop): the typed value went into the document, or it is still in its
 // field for the record it was typed for. A dialog a control opens is closed unanswered. Undone
 // back to the start, the save leaves the file byte for byte as it was opened.
-TEST_F(TypingGateWindow, EveryControlOfTheListsKeepsWhatWasTypedBeforeItActs) {
+TEST_P(TypingGateWalk, EveryControlOfTheListsKeepsWhatWasTypedBeforeItActs) {
   answer = "cancel";
   ui::dialogs::delete_entity::responder = [](const std::vector<std::string>&, const ui::dialogs::delete_entity::Candidates&) {
     return std::optional<ui::dialogs::delete_entity::Answer>();
@@ -402,7 +405,7 @@ struct DialogsClosed {
 // released, a slot closed on the week's grid): the typed limit went into the document, or it is
 // still in its box with the reason under it. Undone back to the start, the save leaves the file
 // byte for byte as it was opened.
-TEST_F(TypingGateWindow, EveryControlOfTheRulesKeepsTheLimitTypedBeforeItActs) {
+TEST_P(TypingGateWalk, EveryControlOfTheRulesKeepsTheLimitTypedBeforeItActs) {
   answer = "cancel";
   const DialogsClosed closed{in(), window.path()};
   const std::string opened = bytes_of(path);
@@ -510,7 +513,7 @@ TEST_F(TypingGateWindow, EveryControlOfTheRulesKeepsTheLimitTypedBeforeItActs) {
 // hold it. A dialog a control opens is
 // closed unanswered and a file chooser is cancelled. Undone back to the start, the save leaves the
 // file byte for byte as it was opened.
-TEST_F(TypingGateWindow, EveryControlOfTheSchoolFormKeepsWhatWasTypedBeforeItActs) {
+TEST_P(TypingGateWalk, EveryControlOfTheSchoolFormKeepsWhatWasTypedBeforeItActs) {
   answer = "cancel";
   const DialogsClosed closed{in(), window.path()};
   ui::widgets::file_dialog::picker = [](ui::widgets::file_dialog::Kind, const ui::widgets::file_dialog::Request&) {
@@ -628,7 +631,7 @@ TEST_F(TypingGateWindow, EveryControlOfTheSchoolFormKeepsWhatWasTypedBeforeItAct
 // and left: the clearing went in, the fix writes the value it offers, the form shows that value and
 // no later command writes the cleared text back over it; the save holds the fix. Undone back to the
 // start, the save leaves the file byte for byte as it was opened.
-TEST_F(TypingGateWindow, TheImportCheckFixOfAClearedContractIsKeptOverWhatWasTyped) {
+TEST_P(TypingGateWalk, TheImportCheckFixOfAClearedContractIsKeptOverWhatWasTyped) {
   const std::string opened = bytes_of(path);
   const std::size_t start = app->project.batches().size();
   const auto contract_findings = [&] {
@@ -685,7 +688,7 @@ TEST_F(TypingGateWindow, TheImportCheckFixOfAClearedContractIsKeptOverWhatWasTyp
 // it was opened.
 // Fails for now where a day's box (Monday to Friday) or "Generate" is clicked, the focus left in the
 // editor: the time typed is dropped, neither stored nor told. Left failing for the lead to decide.
-TEST_F(TypingGateWindow, EveryControlOfTheSchoolDayKeepsTheTimeTypedBeforeItActs) {
+TEST_P(TypingGateWalk, EveryControlOfTheSchoolDayKeepsTheTimeTypedBeforeItActs) {
   answer = "cancel";
   const DialogsClosed closed{in(), window.path()};
   const std::string opened = bytes_of(path);
@@ -760,5 +763,7 @@ TEST_F(TypingGateWindow, EveryControlOfTheSchoolDayKeepsTheTimeTypedBeforeItActs
   ASSERT_TRUE(app->files->save());
   EXPECT_TRUE(bytes_of(path) == opened) << "undone back to the start, the save changed the file";
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, TypingGateWalk, typing_gate_fixture::LANGUAGES, typing_gate_fixture::language_name);
 
 }  // namespace typing_gate_test
