@@ -607,6 +607,8 @@ std::vector<FileType> FileActions::base_types() const {
 }
 
 std::optional<fs::path> FileActions::download_base() {
+  // What is typed goes in first: the lists written are the school's as it stands.
+  if (!gate_.pass()) return std::nullopt;
   const core::SchoolData* data = project_.is_open() ? project_.data() : nullptr;
   const bool can_include =
       data && !(data->subjects.empty() && data->rooms.empty() && data->teachers.empty() && data->sections.empty());
@@ -678,6 +680,8 @@ std::optional<fs::path> FileActions::download_base() {
 
 bool FileActions::import_base(const std::optional<fs::path>& path, const std::optional<std::string>& sheet) {
   if (busy()) return false;
+  // What is typed goes in first: the import is planned against the school as it stands.
+  if (project_.is_open() && !gate_.pass()) return false;
   if (!project_.is_open()) {
     port_.inform(t("base_file.import_title"), t("base_file.no_timetable"), t("dialog.ok"));
     return false;

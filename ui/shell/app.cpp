@@ -446,6 +446,8 @@ void App::after_data_edit() {
 void App::set_language(const std::string& code) { core::language_switch::set_language(code); }
 
 void App::open_settings() {
+  // What is typed goes in first: the dialog shows, and may store, what the workbook holds.
+  if (!files->gate().pass()) return;
   views::settings::show_settings(
       root, [this](const std::string& code) { set_language(code); }, &project,
       [this](const std::filesystem::path& backup) { return files->restore_backup(backup); }, [this] { show_periods(); },

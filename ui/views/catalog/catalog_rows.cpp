@@ -131,6 +131,8 @@ void CatalogView::paste_rows() { paste(); }
 
 bool CatalogView::paste() {
   if (block_code() != ci::Block::None || !_project.data()) return false;
+  // What is typed goes in first: the dialog checks the rows against the school as it stands.
+  if (!_pass_gate()) return false;
   std::optional<paste_dialog::Paste> first = _clipboard_rows();
   if (!first) return false;
   paste_dialog::PasteModel model;

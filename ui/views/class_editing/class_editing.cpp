@@ -339,10 +339,11 @@ void ClassEditing::open_split() {
   const Targets targets = class_targets();
   const auto* list = std::get_if<std::vector<class_plan::SchoolClass>>(&targets);
   if (!list || list->size() != 1 || block_code() != catalog_inspector::Block::None) return;
+  // Values: the screen reloads while the change is applied, and when what is typed goes in first.
+  const class_plan::SchoolClass item = list->front();
+  if (!_pass_gate()) return;
   const core::SchoolData* data = _project.data();
   if (!data) return;
-  // Values: the screen reloads while the change is applied.
-  const class_plan::SchoolClass item = list->front();
   const std::optional<class_plan::Groups> start = class_editing::split_start(*data, item);
   if (!start) return;
   split_class_logic::SplitModel model = class_editing::split_model(*data, item, *start);

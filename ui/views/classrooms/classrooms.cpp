@@ -204,6 +204,9 @@ void ClassroomsView::_choose_teacher(const std::string& value) {
 // ---- bringing a class ---------------------------------------------------------------------------------
 
 bool ClassroomsView::bring_class() {
+  // What is typed goes in first: the dialog offers the classes as they stand, and a commit while
+  // it is open would leave its answer to data that is gone.
+  if (!_project.data() || !_pass_gate()) return false;
   const core::SchoolData* data = _project.data();
   if (!data) return false;
   const std::vector<std::string> entities = class_entities();

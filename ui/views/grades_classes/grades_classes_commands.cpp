@@ -29,8 +29,10 @@ using core::i18n::t;
 // ---- teacher proposals -------------------------------------------------------------------------
 
 bool GradesClassesView::assign_teachers() {
+  // What is typed goes in first: the proposals are made from the school as it stands.
+  if (block_code() != catalog_inspector::Block::None || _project.data() == nullptr || !_pass_gate()) return false;
   const core::SchoolData* data = _project.data();
-  if (block_code() != catalog_inspector::Block::None || data == nullptr) return false;
+  if (data == nullptr) return false;
   const std::vector<core::teacher_assign::Proposal> proposals = core::teacher_assign::propose(*data);
   if (proposals.empty()) {
     widgets::message::inform(widget().toplevel(), t("assign_teachers.title"), t("assign_teachers.none"),
@@ -74,6 +76,8 @@ std::optional<plan_paste_dialog::Paste> GradesClassesView::_plan_rows() {
 
 bool GradesClassesView::paste_plan() {
   if (block_code() != catalog_inspector::Block::None || _project.data() == nullptr) return false;
+  // What is typed goes in first: the dialog checks the rows against the school as it stands.
+  if (!_pass_gate()) return false;
   std::optional<plan_paste_dialog::Paste> first = _plan_rows();
   if (!first) return false;
   plan_paste_dialog::PasteModel model;

@@ -373,6 +373,9 @@ void ImportAuditView::ask_height(int bottom_height) {
 }
 
 void ImportAuditView::apply_fix(const at::AuditIssue& issue, const at::Value& value) {
+  // What is typed goes in first, and the fix is then carried out only if the report still holds
+  // its finding.
+  if (!host_.pass_gate()) return;
   std::optional<ia::LogLine> line;
   try {
     line = ia::apply_fix(project_, issue, value);

@@ -41,6 +41,8 @@ class ImportAuditDelegate {
   virtual void show_entity(const std::string& subtab, const std::string& id) = 0;
   // Switches to the timetable and starts the solver.
   virtual void generate() = 0;
+  // The window's gate: true once what is typed on every screen went in.
+  virtual bool pass_gate() { return true; }
 };
 
 // Made with tk::make: the interpreter keeps it for as long as its page exists.

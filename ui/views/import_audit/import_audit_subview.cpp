@@ -5,6 +5,7 @@
 
 #include "ui/views/host/navigation.hpp"
 #include "ui/views/host/screen_host.hpp"
+#include "ui/views/host/typing_gate_logic.hpp"
 #include "ui/views/import_audit/import_audit.hpp"
 
 namespace ui::views {
@@ -45,6 +46,10 @@ class ImportAuditSubview : public SetupSubview, public ImportAuditDelegate {
   void save() override { host_.files().save(); }
   void changed_outside() override { host_.files().changed_outside(); }
   void show_entity(const std::string& subtab, const std::string& id) override { host_.show_entity(subtab, id); }
+  bool pass_gate() override {
+    TypingGate* gate = host_.gate();
+    return gate == nullptr || gate->pass();
+  }
   void generate() override {
     host_.select_tab(std::string(navigation::MATRIX));
     host_.run_solver();

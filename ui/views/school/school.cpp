@@ -579,6 +579,8 @@ void SchoolView::show_address() {
 }
 
 bool SchoolView::edit_labels() {
+  // What is typed goes in first: the dialog starts from the labels as they stand.
+  if (project_.data() == nullptr || !blocked_reason().empty() || !host_.pass_gate()) return false;
   const core::SchoolData* data = project_.data();
   if (data == nullptr || !blocked_reason().empty()) return false;
   const auto stored = form::current_labels(data->config);

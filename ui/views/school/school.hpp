@@ -43,6 +43,8 @@ class SchoolDelegate {
   virtual void after_data_edit() = 0;
   // A transient message at a level ("OK", "WARN", "ERROR").
   virtual void toast(const std::string& text, std::string_view level) = 0;
+  // The window's gate: true once what is typed on every screen went in.
+  virtual bool pass_gate() { return true; }
 };
 
 // Made by its adapter (school_subview), which answers its host from the window.

@@ -47,6 +47,8 @@ class SchoolDayDelegate {
   virtual void changed_outside() = 0;
   // After the screen's data edit: a warning when placements no longer fit.
   virtual void after_data_edit() = 0;
+  // The window's gate: true once what is typed on every screen went in.
+  virtual bool pass_gate() { return true; }
 };
 
 // Made by its adapter (school_day_subview), which answers its host from the window.
@@ -176,6 +178,7 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
                                                   const generate_periods::Preview& preview) override;
   std::optional<school_day::Grouping> ask_groups(const school_day::Levels& levels,
                                                  const school_day::Grouping& current) override;
+  bool pass_gate() override { return host_.pass_gate(); }
   // A new popup menu under a button's bottom-left corner.
   void popup_under(const tk::Widget& button, const std::vector<std::pair<std::string, tk::Command>>& entries);
 

@@ -1040,6 +1040,8 @@ Setting SchoolDayPresenter::setting_now() const {
 
 bool SchoolDayPresenter::generate_periods(const std::optional<sd::Template>& day) {
   if (!blocked_reason().empty() || level) return false;
+  // What is typed goes in first: the dialog starts from the day as it stands.
+  if (!port_.pass_gate() || !blocked_reason().empty() || level) return false;
   const Setting initial = day ? Setting{day->start, day->length, day->count, day->recesses} : setting_now();
   const std::optional<std::vector<std::string>> days = day ? day->days : std::nullopt;
   const std::string language = project_.result()->source.language;
@@ -1217,6 +1219,8 @@ bool SchoolDayPresenter::join_levels() {
 
 bool SchoolDayPresenter::choose_groups() {
   if (!blocked_reason().empty() || is_shared()) return false;
+  // What is typed goes in first: the dialog starts from the day as it stands.
+  if (!port_.pass_gate() || !blocked_reason().empty() || is_shared()) return false;
   const auto* data = project_.data();
   const auto* result = project_.result();
   const Levels in_use = recess_levels();

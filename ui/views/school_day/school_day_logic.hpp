@@ -83,6 +83,9 @@ class Port {
   // The level-groups dialog over the levels with `current` preselected: the grouping chosen, none
   // when cancelled.
   virtual std::optional<Grouping> ask_groups(const Levels& levels, const Grouping& current);
+  // The window's gate before a dialog reads the day: true once what is typed on every screen went
+  // in, false (the reason told) when something typed stands in the way.
+  virtual bool pass_gate() { return true; }
 };
 
 // An entry of the template menu and of the copy menu: its label and what it stands for.

@@ -501,15 +501,23 @@ bool SettingsDialog::save() {
     return false;
   }
   if (edits) {
-    try {
-      project_->apply_data_edit(*edits);
-    } catch (const core::UserError& e) {
-      // The workbook refused after all: the settings go back to what they were.
+    // The workbook refused after all: the settings go back to what they were, and the dialog stays.
+    const auto put_back = [&] {
       try {
         core::app_config::update(*before);
       } catch (const std::exception& undo) {
         log()->error("Could not put the settings back: {}", undo.what());
       }
+    };
+    try {
+      // Refused by the window's gate (a value typed elsewhere that cannot go in, told there) or by
+      // a project that takes no edit now.
+      if (!project_->apply_data_edit(*edits)) {
+        put_back();
+        return false;
+      }
+    } catch (const core::UserError& e) {
+      put_back();
       show_error(t(e.message_key, e.params));
       return false;
     }

@@ -88,7 +88,8 @@ std::optional<core::OrderedMap<std::string, std::string>> SubjectsView::new_fiel
 }
 
 bool SubjectsView::recolor() {
-  if (!blocked_reason().empty()) return false;
+  // What is typed goes in first: the dialog counts the subjects as they stand.
+  if (!blocked_reason().empty() || !_pass_gate()) return false;
   const core::SchoolData* data = _project.data();
   if (!data) return false;
   const sc::ColorChoice start{stored_palette(), std::string(sc::ONLY_BARE), 0};
