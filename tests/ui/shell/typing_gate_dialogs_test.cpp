@@ -282,9 +282,8 @@ class TypingGateDialogWalk : public typing_gate_fixture::TypingGateWindowIn {
   // The walk: for every control, for every way of typing, by a click and by Space where it is a
   // stop, with every dialog answered to go on and then cancelled: the typed value went in (before
   // any dialog opened), or it is still in its field for the record it was typed for. Back to the
-  // start after each press.
-  // A control that asks nothing when first clicked (the lists' walk presses it in every way) is
-  // not pressed again.
+  // start after each press. A control that asks nothing when first clicked is not pressed again
+  // (the walks of the screens press every control in every way with their dialogs closed).
   void walk(Dialogs& dialogs, const std::function<void()>& show, const std::vector<Control>& controls,
             const std::vector<std::function<Typed(int round)>>& typers, std::size_t start) {
     int round = 0;
@@ -311,8 +310,8 @@ class TypingGateDialogWalk : public typing_gate_fixture::TypingGateWindowIn {
             app->toast->hide();
             const std::size_t opened = dialogs.opened.size() + dialogs.asked.size();
             control.act(by_key);
-            if (dialogs.opened.size() + dialogs.asked.size() > opened) asking.insert(control.name);
             in().update();
+            if (dialogs.opened.size() + dialogs.asked.size() > opened) asking.insert(control.name);
             heard();
             dialogs.typed_in = nullptr;
             ++pressed;
