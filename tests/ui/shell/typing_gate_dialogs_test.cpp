@@ -529,7 +529,7 @@ TEST_P(TypingGateDialogWalk, EveryDialogOfTheSchoolScreensAndSettingsTakesWhatWa
 }
 
 // The import check's fixes, every kind the school's findings offer (a value suggested, one accepted,
-// one chosen), each taken with a name typed on a list not shown.
+// a teacher chosen), each taken with a name typed on a list not shown.
 TEST_P(TypingGateDialogWalk, EveryFixOfTheImportCheckTakesWhatWasTypedFirst) {
   Dialogs dialogs{in(), window.path(), base_file()};
   // Findings made and saved: a teacher without contract periods, a room for more groups at once
@@ -542,6 +542,8 @@ TEST_P(TypingGateDialogWalk, EveryFixOfTheImportCheckTakesWhatWasTypedFirst) {
                                        core::FieldValue(), app->project.aliases()));
     add(core::catalog_edits::set_field(*app->project.result(), "rooms", data.rooms.front()->id, "simultaneous_groups",
                                        core::FieldValue(std::int64_t{9}), app->project.aliases()));
+    add(core::catalog_edits::set_field(*app->project.result(), "lessons", data.lessons.front()->id, "teacher_id",
+                                       core::FieldValue(), app->project.aliases()));
     ASSERT_TRUE(app->project.apply_data_edit(edits));
     ASSERT_TRUE(app->files->save());
   }
@@ -585,7 +587,7 @@ TEST_P(TypingGateDialogWalk, EveryFixOfTheImportCheckTakesWhatWasTypedFirst) {
                         },
                         false, true});
   }
-  EXPECT_GE(kinds.size(), 2u) << "the findings offer fixes of one kind";
+  EXPECT_GE(kinds.size(), 3u) << "the findings offer fixes of fewer kinds";
   walk(dialogs, [&] { audit(); }, controls, {[&](int round) { return type_on_list("subjects", false, round, false); },
                                              [&](int round) { return type_on_list("teachers", false, round, false); }},
        start);

@@ -686,8 +686,6 @@ TEST_P(TypingGateWalk, TheImportCheckFixOfAClearedContractIsKeptOverWhatWasTyped
 // it): the time typed went into the document, or the editor is still open with it, or the screen
 // tells why it cannot take it. Undone back to the start, the save leaves the file byte for byte as
 // it was opened.
-// Fails for now where a day's box (Monday to Friday) or "Generate" is clicked, the focus left in the
-// editor: the time typed is dropped, neither stored nor told. Left failing for the lead to decide.
 TEST_P(TypingGateWalk, EveryControlOfTheSchoolDayKeepsTheTimeTypedBeforeItActs) {
   answer = "cancel";
   const DialogsClosed closed{in(), window.path()};
