@@ -1032,6 +1032,8 @@ void Project::note_export(std::int64_t written, std::int64_t total, const std::s
 void Project::set_seed_locked(bool locked) {
   require_no_save();
   require_open();
+  if (result_->data.meta.seed_locked != locked && !gated()) return;
+  // Taken after the gate, whose commits may have put a new reading of the workbook in place.
   auto& meta = result_->data.meta;
   if (locked && !meta.seed) meta.seed = new_seed();
   if (meta.seed_locked == locked) return;
@@ -1045,6 +1047,9 @@ bool Project::set_print_option(std::string_view key, bool value) {
   require_open();
   auto& options = result_->data.meta.print_options;
   bool* stored = options.find(std::string(key));
+  if (!stored || *stored == value || !gated()) return false;
+  // Found again after the gate, whose commits may have put a new reading of the workbook in place.
+  stored = result_->data.meta.print_options.find(std::string(key));
   if (!stored || *stored == value) return false;
   *stored = value;
   changed();

@@ -158,6 +158,15 @@ using PeriodMove = std::tuple<std::string, std::string, std::string>;
 using HeldPlacements = std::vector<std::pair<std::size_t, Ref<Placement>>>;
 
 // One undoable change to the school data.
+// What a hand edit of the timetable came to: done, refused by the timetable's rules (why not;
+// while editing is not allowed, the one refusal "rule.read_only"), or held at the gate, where
+// what is typed elsewhere could not go in first (the gate told the user why): nothing changed.
+struct EditOutcome {
+  std::vector<Violation> refused;
+  bool held = false;
+  bool applied() const { return !held && refused.empty(); }
+};
+
 struct DataBatch {
   std::vector<RawEdit> edits;                                          // in application order
   std::vector<std::pair<std::string, std::string>> rooms{};            // (room id before, after), in order
@@ -419,8 +428,9 @@ class Project {
   void note_export(std::int64_t written, std::int64_t total, const std::string& folder,
                    const std::vector<std::filesystem::path>& files = {},
                    const std::vector<std::filesystem::path>& counted = {});
+  // Both pass the gate before they change the document.
   void set_seed_locked(bool locked);
-  // False when the key is unknown or already holds the value.
+  // False when the key is unknown, already holds the value, or the gate stopped the change.
   bool set_print_option(std::string_view key, bool value);
   // Replaces the guide state, notified as META when it changes (the recovery copy of unsaved work
   // keeps it) but not unsaved. Ignored while closed.
@@ -431,6 +441,9 @@ class Project {
   // undo and redo of both histories): false leaves the document as it is and the change is not made.
   // The window commits there what is being typed; with none set, every change goes through.
   void set_gate(std::function<bool()> gate) { gate_ = std::move(gate); }
+  // Asks the gate alone, before a command works out the change it will ask for from the document
+  // as the commits leave it: false when what is typed stands in the way (the gate told why).
+  bool pass_gate() { return gated(); }
   // Open and no solver run in progress.
   bool can_edit_data() const;
   // Whether the texts of the open workbook are more than a save writes (excel_io::
@@ -500,9 +513,8 @@ class Project {
   bool can_edit() const;
   // Where the block stands as stored; none when it is not on the timetable.
   std::optional<history::Snapshot> snapshot(const std::string& block_id) const;
-  // Applies and records the action; empty when done, else why not (while editing is not allowed,
-  // the one refusal "rule.read_only").
-  std::vector<Violation> apply_edit(const Action& action);
+  // Applies and records the action once the gate let it through (see EditOutcome).
+  EditOutcome apply_edit(const Action& action);
   // Takes back / applies again the newest action; returns it (not its inverse), none when nothing
   // happened.
   std::optional<Action> undo();

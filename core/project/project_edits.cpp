@@ -662,10 +662,14 @@ void Project::edited(const Action& action, bool undone) {
   notify({PLACEMENTS, DIRTY});
 }
 
-std::vector<Violation> Project::apply_edit(const Action& action) {
+EditOutcome Project::apply_edit(const Action& action) {
+  // Refused already while editing is not allowed: the gate commits nothing for a refused edit.
+  if (!can_edit()) return {.refused = {read_only()}, .held = false};
+  // What the gate commits may change the school and the timetable: the action is checked after.
+  if (!gated()) return {.refused = {}, .held = true};
   HeldPlacements taken;
   auto refused = apply_action(action, {}, taken);
-  if (!refused.empty()) return refused;
+  if (!refused.empty()) return {.refused = std::move(refused), .held = false};
   history_.record(action);
   done_held_.push_back(std::move(taken));
   undone_held_.clear();

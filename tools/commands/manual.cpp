@@ -95,7 +95,7 @@ int run(const dev::Args& args) {
       item["action"] = nullptr;
     } else {
       item["action"] = action_json(*action);
-      item["violations"] = violations_json(project.apply_edit(*action));
+      item["violations"] = violations_json(project.apply_edit(*action).refused);
     }
     edits.push_back(item);
   };

@@ -101,7 +101,8 @@ Refusal catalog(pj::Project& project, const Json& step, bool remove) {
 
 Refusal hand_edit(pj::Project& project, const std::optional<core::history::Action>& action, std::string_view none) {
   if (!action) return std::string(none);
-  const auto refused = project.apply_edit(*action);
+  // The developer tool sets no gate: an edit is done or refused by the timetable's rules.
+  const auto refused = project.apply_edit(*action).refused;
   if (!refused.empty()) return refused.front().message_key;
   return std::nullopt;
 }

@@ -390,11 +390,12 @@ bool MatrixInteraction::drop(const SlotKey& where) {
       me::drop_action(id, where.first, where.second, target, snapshot, home);
   finish();
   if (!action) return false;
-  const std::vector<me::Violation> refused = project_.apply_edit(*action);
-  if (!refused.empty()) {
+  // Held at the gate, the drop changed nothing and says nothing: the gate told why already.
+  const core::project::EditOutcome outcome = project_.apply_edit(*action);
+  if (!outcome.applied()) {
     static const core::SchoolData none;
     const core::SchoolData* data = project_.data();
-    for (const me::Violation& v : refused)
+    for (const me::Violation& v : outcome.refused)
       refusal += (refusal.empty() ? "" : "\n") + violation_text(data ? *data : none, v);
     return false;
   }

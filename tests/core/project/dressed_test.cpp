@@ -250,8 +250,8 @@ TEST_F(Dressed, EveryWriteOfTheWorkKeepsWhatItDoesNotConcern) {
          if (!first || !second) return open;
          auto pinned = *first;
          pinned.pinned = true;
-         EXPECT_TRUE(p.apply_edit({std::string(history::PIN), {{placed[0]->block_id, first, pinned}}}).empty());
-         EXPECT_TRUE(p.apply_edit({std::string(history::UNASSIGN), {{placed[1]->block_id, second, std::nullopt}}}).empty());
+         EXPECT_TRUE(p.apply_edit({std::string(history::PIN), {{placed[0]->block_id, first, pinned}}}).applied());
+         EXPECT_TRUE(p.apply_edit({std::string(history::UNASSIGN), {{placed[1]->block_id, second, std::nullopt}}}).applied());
          EXPECT_TRUE(p.snapshot(placed[0]->block_id)->pinned);
          EXPECT_FALSE(p.snapshot(placed[1]->block_id));
          p.save();

@@ -388,7 +388,7 @@ TEST_F(ProjectEdits, MovedPlacementsFollowTheirPeriodAndPlacementsSurviveDataEdi
                                              [&](const std::string& id) { return p.snapshot(id); },
                                              manual_edit::SlotKey{"mon", "P2"});
   ASSERT_TRUE(move);
-  ASSERT_TRUE(p.apply_edit(*move).empty());
+  ASSERT_TRUE(p.apply_edit(*move).applied());
   // The school day's editor moved period P1 to P2 for L1's blocks that start at P1.
   ASSERT_TRUE(p.apply_data_edit({cell("periods", 2, "label", "First")}, {}, {},
                                 {{"L1#1", "P1", "P2"}, {"L1#2", "P3", "P2"}}));
@@ -502,7 +502,7 @@ TEST_F(ProjectEdits, AManualMoveRewritesTheStoredPlacementsAndCanBeUndone) {
   const auto move = manual_edit::drop_action("L1#1", "tue", "P2", *target, snapshot_of, manual_edit::SlotKey{"mon", "P1"});
   ASSERT_TRUE(move);
   EXPECT_EQ(move->kind, "move");
-  ASSERT_TRUE(p.apply_edit(*move).empty());
+  ASSERT_TRUE(p.apply_edit(*move).applied());
   EXPECT_EQ(recorder.calls.back(), kinds({PLACEMENTS, DIRTY}));
   EXPECT_TRUE(p.dirty());
   EXPECT_EQ(p.last_edit(), move);
@@ -529,7 +529,7 @@ TEST_F(ProjectEdits, AManualMoveRewritesTheStoredPlacementsAndCanBeUndone) {
   p.begin_solve();
   recorder.calls.clear();
   EXPECT_FALSE(p.can_edit());
-  const auto refused = p.apply_edit(*manual_edit::pin_action("L2#1", snapshot_of));
+  const auto refused = p.apply_edit(*manual_edit::pin_action("L2#1", snapshot_of)).refused;
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].rule_id, "HARD_09");
   EXPECT_EQ(refused[0].message_key, "rule.read_only");
@@ -547,11 +547,11 @@ TEST_F(ProjectEdits, AManualMoveIsSavedIntoTheSolvedGrid) {
   const auto move = manual_edit::drop_action("L2#1", "tue", "P3", *manual_edit::find_target(targets, "tue", "P3"),
                                              snapshot_of, manual_edit::SlotKey{"mon", "P2"});
   ASSERT_TRUE(move);
-  ASSERT_TRUE(p.apply_edit(*move).empty());
+  ASSERT_TRUE(p.apply_edit(*move).applied());
   ASSERT_TRUE(p.undo());
   ASSERT_TRUE(p.redo());
   // Pin it there too, so the grid shows the flag and the origin.
-  ASSERT_TRUE(p.apply_edit(*manual_edit::pin_action("L2#1", snapshot_of)).empty());
+  ASSERT_TRUE(p.apply_edit(*manual_edit::pin_action("L2#1", snapshot_of)).applied());
   p.save();
   EXPECT_FALSE(p.dirty());
   EXPECT_TRUE(p.history().can_undo());  // saving keeps the hand edits undoable
@@ -582,7 +582,7 @@ TEST_F(ProjectEdits, RefusedManualEditsChangeNothing) {
   // L1#2 cannot go to mon P2: the class has L2 there.
   const history::Action clash{"move", {Change{"L1#2", p.snapshot("L1#2"), Snapshot{"mon", "P2"}}}};
   const auto before = p.data()->placements;
-  const auto refused = p.apply_edit(clash);
+  const auto refused = p.apply_edit(clash).refused;
   ASSERT_FALSE(refused.empty());
   EXPECT_EQ(refused[0].rule_id, "HARD_03");
   EXPECT_EQ(p.data()->placements, before);
@@ -591,13 +591,62 @@ TEST_F(ProjectEdits, RefusedManualEditsChangeNothing) {
   EXPECT_TRUE(recorder.calls.empty());
 
   // An unassignment drops the block's entry and appends nothing.
-  ASSERT_TRUE(p.apply_edit(*manual_edit::unassign_action("L2#1", snapshot_of)).empty());
+  ASSERT_TRUE(p.apply_edit(*manual_edit::unassign_action("L2#1", snapshot_of)).applied());
   EXPECT_EQ(p.data()->placements.size(), 2u);
   EXPECT_EQ(p.snapshot("L2#1"), std::nullopt);
   // Its undo puts it back as a new entry at the end, with its former pin and origin.
   ASSERT_TRUE(p.undo());
   EXPECT_EQ(p.data()->placements.size(), 3u);
   EXPECT_TRUE(*p.data()->placements.back() == (Placement{"L2#1", "mon", "P2", "R2", std::nullopt, false, Origin::SOLVER}));
+}
+
+// The gate every change of the document passes first (the window commits there what is being
+// typed): a hand edit, a tick of the print content or the seed's lock that it stops changes
+// nothing and tells nothing, and the edit says it was held rather than refused; one it lets
+// through after its commit changed the school is made on the school as that commit left it.
+TEST_F(ProjectEdits, TheGateStopsHandEditsAndSettingsOrLetsThemFollowItsCommit) {
+  const auto snapshot_of = [&](const std::string& id) { return p.snapshot(id); };
+  const std::string key(excel_schema::PRINT_KEYS.front());
+  const bool printed = *p.meta()->print_options.find(key);
+  const bool locked = p.meta()->seed_locked;
+  const auto before = p.data()->placements;
+  int asked = 0;
+  p.set_gate([&] {
+    ++asked;
+    return false;
+  });
+  for (const auto& action : {manual_edit::pin_action("L2#1", snapshot_of), manual_edit::unassign_action("L1#1", snapshot_of)}) {
+    ASSERT_TRUE(action);
+    const EditOutcome held = p.apply_edit(*action);
+    EXPECT_TRUE(held.held);
+    EXPECT_TRUE(held.refused.empty()) << "a held edit is told as a refusal";
+    EXPECT_FALSE(held.applied());
+  }
+  EXPECT_FALSE(p.set_print_option(key, !printed));
+  p.set_seed_locked(!locked);
+  EXPECT_EQ(asked, 4);
+  EXPECT_EQ(p.data()->placements, before);
+  EXPECT_EQ(*p.meta()->print_options.find(key), printed);
+  EXPECT_EQ(p.meta()->seed_locked, locked);
+  EXPECT_FALSE(p.history().can_undo());
+  EXPECT_FALSE(p.dirty());
+  EXPECT_TRUE(recorder.calls.empty());
+
+  // A commit under way passes the gate itself, as the window's does.
+  bool committing = false;
+  p.set_gate([&] {
+    if (committing) return true;
+    committing = true;
+    const bool done = p.apply_data_edit({cell("teachers", 2, "name", "Ana María")});
+    committing = false;
+    return done;
+  });
+  ASSERT_TRUE(p.apply_edit(*manual_edit::pin_action("L2#1", snapshot_of)).applied());
+  EXPECT_EQ(teacher(0).name, "Ana María");
+  EXPECT_TRUE(p.snapshot("L2#1")->pinned);
+  EXPECT_EQ(p.batches().size(), 1u);
+  EXPECT_EQ(p.history().size(), 1u);
+  p.set_gate(nullptr);
 }
 
 }  // namespace project_edits_test

@@ -185,7 +185,7 @@ TEST_F(ProjectTest, PeriodsCountEachBlockAtItsLessonsLength) {
   // Without the long block in place, the periods placed drop by two.
   const auto off = core::manual_edit::unassign_action("L3#1", [&](const std::string& id) { return p.snapshot(id); });
   ASSERT_TRUE(off);
-  ASSERT_TRUE(p.apply_edit(*off).empty());
+  ASSERT_TRUE(p.apply_edit(*off).applied());
   EXPECT_EQ(p.placed_periods(), 1);
 }
 
@@ -1021,7 +1021,7 @@ TEST_F(ProjectTest, ASaveAReloadAndARecoveryCopyKeepTheTimetableSetAsideByChange
     const auto action =
         manual_edit::drop_action(block, day, period, *target, snapshot_of, manual_edit::SlotKey{from_day, from_period});
     ASSERT_TRUE(action);
-    ASSERT_TRUE(p.apply_edit(*action).empty());
+    ASSERT_TRUE(p.apply_edit(*action).applied());
   };
   struct Case {
     const char* name;

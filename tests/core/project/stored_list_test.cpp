@@ -125,7 +125,7 @@ RawEdit teacher_cell(const Project& p, const std::string& lesson, std::string te
 
 // A hand edit made as the grid makes it; false when the grid would not make it or it is refused.
 bool hand_edit(Project& p, const std::optional<history::Action>& action) {
-  return action && p.apply_edit(*action).empty();
+  return action && p.apply_edit(*action).applied();
 }
 
 bool drop(Project& p, const std::string& block, const std::string& day, const std::string& period) {

@@ -136,7 +136,7 @@ TEST_F(InspectorLogicTest, NotesOfABlockThatLeavesGaps) {
   ASSERT_TRUE(project
                   .apply_edit(core::history::Action{
                       "move", {core::history::Change{"L5#1", before, core::history::Snapshot{"mon", "P6"}}}})
-                  .empty());
+                  .applied());
   const auto notes = core::timetable_view::block_notes(*project.state(), "L5#1");
   ASSERT_FALSE(notes.empty());
   const Content c = content(project, badge("L5#1"), where);

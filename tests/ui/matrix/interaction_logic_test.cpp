@@ -267,7 +267,7 @@ struct FakeScreen : Screen {
   bool unassign(const std::string& id) override {
     unassigned.push_back(id);
     const auto action = me::unassign_action(id, [this](const std::string& b) { return project.snapshot(b); });
-    return action && project.apply_edit(*action).empty();
+    return action && project.apply_edit(*action).applied();
   }
   void refused(const std::string& block, const std::string& reason) override { refusals.push_back(block + ": " + reason); }
 
@@ -782,7 +782,7 @@ TEST_F(MatrixInteractionMachine, ARefusedDropEndsWithoutAnimation) {
   const auto action = me::drop_action("L4#1", "tue", "P2", *me::find_target(shelf_targets, "tue", "P2"),
                                       [this](const std::string& b) { return project.snapshot(b); }, std::nullopt);
   ASSERT_TRUE(action);
-  ASSERT_TRUE(project.apply_edit(*action).empty());
+  ASSERT_TRUE(project.apply_edit(*action).applied());
   const Frozen before = frozen();
   release(at(0, "tue", "P2"));
   expect_ended();

@@ -631,16 +631,14 @@ std::vector<std::pair<std::string, bool>> ExportView::content_ticks() const {
 
 void ExportView::content_changed(const std::string& key) {
   model_.content_changed(key, ticked(content_vars.at(std::string(key))));
-  refresh_all_link();
+  // The ticks show what the document holds: a change the gate stopped leaves the tick as it was.
+  sync_content();
   schedule_preview();
 }
 
 void ExportView::toggle_all_content() {
-  for (const auto& [key, value] : model_.toggle_all(content_ticks())) {
-    const auto& var = content_vars.at(key);
-    if (ticked(var) != value) var.set(value ? "1" : "0");
-  }
-  refresh_all_link();
+  model_.toggle_all(content_ticks());
+  sync_content();
   schedule_preview();
 }
 

@@ -565,6 +565,8 @@ void ExportViewModel::content_changed(const std::string& key, bool value) {
 std::vector<std::pair<std::string, bool>> ExportViewModel::toggle_all(
     const std::vector<std::pair<std::string, bool>>& ticks) {
   const bool value = !std::all_of(ticks.begin(), ticks.end(), [](const auto& tick) { return tick.second; });
+  // The gate is asked once for all the ticks: when it stops them, every tick stays as it was.
+  if (project_.is_open() && !project_.pass_gate()) return ticks;
   std::vector<std::pair<std::string, bool>> out;
   for (const auto& [key, ticked] : ticks) {
     if (ticked != value) content_changed(key, value);

@@ -667,7 +667,7 @@ core::manual_edit::SnapshotOf snapshot_of(const pj::Project& project) {
 bool TimetablePresenter::toggle_pin() {
   if (!selected_ || !project_.can_edit()) return false;
   const auto action = core::manual_edit::pin_action(*selected_, snapshot_of(project_));
-  return action && project_.apply_edit(*action).empty();
+  return action && project_.apply_edit(*action).applied();
 }
 
 void TimetablePresenter::drop_refused(const std::string& block, const std::string& reason) {
@@ -680,7 +680,7 @@ void TimetablePresenter::drop_refused(const std::string& block, const std::strin
 
 bool TimetablePresenter::unassign(const std::string& block_id) {
   const auto action = core::manual_edit::unassign_action(block_id, snapshot_of(project_));
-  return action && project_.apply_edit(*action).empty();
+  return action && project_.apply_edit(*action).applied();
 }
 
 bool TimetablePresenter::unassign_selected() {
@@ -690,7 +690,8 @@ bool TimetablePresenter::unassign_selected() {
 
 bool TimetablePresenter::move_selected() {
   namespace me = core::manual_edit;
-  if (!selected_) return false;
+  // The targets offered are those of the document once what is typed elsewhere went in.
+  if (!selected_ || !project_.can_edit() || !project_.pass_gate() || !selected_) return false;
   const std::string block = *selected_;
   const auto position = project_.snapshot(block);
   if (!position || position->pinned || !project_.can_edit()) return false;
@@ -706,7 +707,7 @@ bool TimetablePresenter::move_selected() {
   const me::Target* target = me::find_target(request.targets, answer->first, answer->second);
   if (!target) return false;
   const auto action = me::drop_action(block, answer->first, answer->second, *target, snapshot_of(project_), home);
-  if (!action || !project_.apply_edit(*action).empty()) return false;
+  if (!action || !project_.apply_edit(*action).applied()) return false;
   select_block(block);
   return true;
 }

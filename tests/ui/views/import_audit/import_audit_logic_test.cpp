@@ -541,7 +541,7 @@ wb.save(sys.argv[1])
   const std::string block = project.placements().front()->block_id;
   ASSERT_TRUE(project.apply_edit(*core::manual_edit::unassign_action(
                                      block, [&](const std::string& b) { return project.snapshot(b); }))
-                  .empty());
+                  .applied());
   c = cards(project, project.aliases());
   EXPECT_EQ(c.embedded_status, "incomplete");
   EXPECT_EQ(c.embedded_color, "warning");

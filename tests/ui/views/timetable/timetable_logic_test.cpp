@@ -150,7 +150,7 @@ class TimetablePresenterTest : public ::testing::Test {
   bool move(const std::string& block, const std::string& day, const std::string& period) {
     auto before = project.snapshot(block);
     core::history::Snapshot after{day, period};
-    return project.apply_edit(Action{"move", {Change{block, before, after}}}).empty();
+    return project.apply_edit(Action{"move", {Change{block, before, after}}}).applied();
   }
 
   test_support::TempDir dir;
@@ -452,7 +452,7 @@ TEST_F(TimetablePresenterTest, EditsFollowTheSelection) {
   const auto off = core::manual_edit::unassign_action(
       "L1#2", [this](const std::string& id) { return project.snapshot(id); });
   ASSERT_TRUE(off);
-  ASSERT_TRUE(project.apply_edit(*off).empty());
+  ASSERT_TRUE(project.apply_edit(*off).applied());
   EXPECT_EQ(surface.lines.back().key, "manual.log.unassign");
   EXPECT_FALSE(presenter.selected_block());  // off the timetable: cleared, outline too
   EXPECT_EQ(surface.selected, std::nullopt);

@@ -185,7 +185,7 @@ TEST_F(TimetableInWindow, EditKeysUndoAndRedoUnlessATextFieldHasTheFocus) {
   auto before = app->project.snapshot("L1#1");
   ASSERT_TRUE(before);
   core::history::Snapshot after{"tue", "P2"};
-  ASSERT_TRUE(app->project.apply_edit(core::history::Action{"move", {core::history::Change{"L1#1", before, after}}}).empty());
+  ASSERT_TRUE(app->project.apply_edit(core::history::Action{"move", {core::history::Change{"L1#1", before, after}}}).applied());
   EXPECT_TRUE(view().history_button(false).instate("!disabled"));
 
   tk::Widget field = tk::Widget::create(view().widget(), "ttk::entry");
@@ -387,7 +387,7 @@ TEST_F(TimetableInWindow, TabGoesThroughTheToolbarAndTheShelfInReadingOrder) {
   for (const core::history::Snapshot& to : {core::history::Snapshot{"tue", "P2"}, core::history::Snapshot{"mon", "P1"}}) {
     const auto from = app->project.snapshot("L1#1");
     ASSERT_TRUE(from);
-    ASSERT_TRUE(app->project.apply_edit(core::history::Action{"move", {core::history::Change{"L1#1", from, to}}}).empty());
+    ASSERT_TRUE(app->project.apply_edit(core::history::Action{"move", {core::history::Change{"L1#1", from, to}}}).applied());
   }
   ASSERT_TRUE(app->project.undo());
   in().update();
