@@ -80,6 +80,7 @@ class TypingGateWindow : public gui_test::GuiTest {
     app.reset();
     if (window.exists()) window.destroy();
     ui::widgets::message::responder = nullptr;
+    ui::dialogs::delete_entity::responder = nullptr;
     GuiTest::TearDown();
     core::i18n::reset_for_tests();
   }
