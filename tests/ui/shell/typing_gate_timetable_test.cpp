@@ -13,8 +13,6 @@
 #include "ui/matrix/inspector.hpp"
 #include "ui/matrix/interaction.hpp"
 #include "ui/matrix/shelf.hpp"
-#include "ui/views/dashboard/dashboard.hpp"
-#include "ui/views/dashboard/dashboard_view_of.hpp"
 #include "ui/views/export/export.hpp"
 #include "ui/views/export/export_view_of.hpp"
 #include "ui/views/timetable/move_to.hpp"
@@ -281,7 +279,7 @@ struct Control {
 };
 
 // The walk on the timetable: a value typed on the teachers' form and left there, then a hand edit
-// made (a block dragged to a free slot, onto the shelf, from the shelf; Delete and L on a block
+// made (a block dragged onto another slot, onto the shelf, from the shelf; Delete and L on a block
 // clicked; the inspector's buttons; every row of the menu; the move-to dialog) or a button of the
 // screen pressed (clicked and by Space): the typed value went into the document, or it is still in
 // its field. Undone back to the start, the save leaves the file byte for byte as it was opened.
@@ -295,7 +293,7 @@ TEST_P(TypingGateOtherScreens, EveryControlOfTheTimetableKeepsWhatWasTypedElsewh
   ASSERT_TRUE(move);
 
   std::vector<Control> controls;
-  controls.push_back({"a block dragged to a free slot", [&](bool) {
+  controls.push_back({"a block dragged onto another slot", [&](bool) {
                         const tk::Canvas& body = view.grid_widget()->body;
                         const auto [x, y] = local(move->row, move->from);
                         const auto [tx, ty] = local(move->row, move->to);
