@@ -456,9 +456,9 @@ TEST_P(TypingGateOtherScreens, ASolverRunStartsFromTheSchoolWithWhatWasTyped) {
   EXPECT_TRUE(app->project.has_timetable());
 }
 
-// A value the form cannot hold (an empty name) and a hand edit asked for: the edit is not made,
-// the timetable keeps every block where it stood and says nothing of the edit, and the field shows
-// the empty name with its note.
+// A value the form cannot hold (an empty name) and a hand edit or a solver run asked for: the edit
+// is not made and the run does not begin, the timetable keeps every block where it stood and says
+// nothing of the edit, and the field shows the empty name with its note.
 TEST_P(TypingGateOtherScreens, AHandEditWaitsOnAValueThatCannotGoIn) {
   app->select_tab("matrix");
   in().update();
@@ -494,6 +494,14 @@ TEST_P(TypingGateOtherScreens, AHandEditWaitsOnAValueThatCannotGoIn) {
          ui::views::move_to::responder = nullptr;
        }},
       {"a take-off", [&] { view.unassign(move->block); }},
+      {"a solver run", [&] {
+         answer = "replace";
+         press_control(view.run_button(), false);
+         EXPECT_FALSE(app->project.solving()) << "the run began over a value that cannot go in";
+         EXPECT_TRUE(gui_test::pump_until([&] { return !app->project.solving() && !app->solver->running(); },
+                                          std::chrono::seconds(60)));
+         answer = "go";
+       }},
   };
   const std::vector<core::Ref<core::Placement>> placed = app->project.placements();
   for (const Case& c : cases) {
