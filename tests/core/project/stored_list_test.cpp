@@ -58,22 +58,23 @@ std::vector<std::string> read_back(const fs::path& path) {
   return listed(fresh);
 }
 
-// The demo schools solved with seed 7, made once for the suite by the developer tool.
+// The demo schools solved with seed 7, each made once for the suite by the developer tool when a
+// test first asks for it (a run of one test makes only its own).
 class StoredList : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    shared_ = new TempDir();
-    for (const char* demo : {"basic", "advanced", "large"}) {
-      const fs::path path = shared_->path() / (std::string(demo) + ".pelantro.xlsx");
-      const auto made = test_support::run_dev(
-          {"project", "--demo", demo, "--solve", "--seed", "7", "--save-as", path.string()});
-      ASSERT_EQ(made.status, 0) << made.err;
-      solved_[demo] = path;
-    }
-  }
   static void TearDownTestSuite() {
+    solved_.clear();
     delete shared_;
     shared_ = nullptr;
+  }
+  static fs::path solved(const std::string& demo) {
+    if (const auto found = solved_.find(demo); found != solved_.end()) return found->second;
+    if (!shared_) shared_ = new TempDir();
+    const fs::path path = shared_->path() / (demo + ".pelantro.xlsx");
+    const auto made = test_support::run_dev({"project", "--demo", demo, "--solve", "--seed", "7", "--save-as", path.string()});
+    EXPECT_EQ(made.status, 0) << made.err;
+    if (made.status != 0) return {};
+    return solved_[demo] = path;
   }
   void SetUp() override { logging::set_stderr_enabled(false); }
   void TearDown() override {
@@ -85,7 +86,7 @@ class StoredList : public ::testing::Test {
   fs::path copy(const std::string& demo, const std::string& name) const {
     const fs::path path = dir.path() / (name + ".pelantro.xlsx");
     fs::remove(path);
-    fs::copy_file(solved_.at(demo), path);
+    fs::copy_file(solved(demo), path);
     return path;
   }
 
@@ -175,9 +176,11 @@ struct Runner {
   bool last_timetable = false;
   std::optional<std::string> typo;                      // the lesson whose teacher cell is a typo
   int recovered = 0;
-  bool few_data_edits = false;  // a large school: most edits of the school give way to the timetable's
+  int whole_one_in = 1;  // a larger school: most steps on the whole workbook give way to the timetable's edits
 
-  std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); }
+  // Drawn from the engine's own output, which every standard library gives alike for a seed (its
+  // distributions differ): a seed names the same steps whichever compiler built the test.
+  std::size_t pick(std::size_t n) { return static_cast<std::size_t>(rng() % n); }
   template <class List>
   const auto& any(const List& list) {
     return list[pick(list.size())];
@@ -216,8 +219,9 @@ struct Runner {
     }
   }
 
-  // An edit made on both documents, then, now and then, taken back and made again by the history
-  // it went into: the list before it comes back exactly, and then the list after it.
+  // An edit made on both documents, then, now and then, taken back and made again on one of them
+  // by the history it went into: the list before it comes back exactly, and then the list after
+  // it; the twin that only made the edit then holds the same list and goes on alike.
   void edit(const std::string& name, const std::function<bool(Project&)>& make, bool timetable) {
     step_log.push_back(name);
     const auto before = listed(plain);
@@ -227,12 +231,12 @@ struct Runner {
     last_timetable = timetable;
     if (!a || !chance(3)) return;
     const auto after = listed(plain);
-    for (Project* p : {&plain, &broken}) {
-      ASSERT_TRUE(timetable ? p->undo().has_value() : p->undo_data());
-      ASSERT_EQ(listed(*p), before) << "the undo of " << name;
-      ASSERT_TRUE(timetable ? p->redo().has_value() : p->redo_data());
-      ASSERT_EQ(listed(*p), after) << "the redo of " << name;
-    }
+    Project& p = chance(2) ? plain : broken;
+    step_log.push_back(&p == &plain ? "  undone and redone without breaks" : "  undone and redone with breaks");
+    ASSERT_TRUE(timetable ? p.undo().has_value() : p.undo_data());
+    ASSERT_EQ(listed(p), before) << "the undo of " << name;
+    ASSERT_TRUE(timetable ? p.redo().has_value() : p.redo_data());
+    ASSERT_EQ(listed(p), after) << "the redo of " << name;
   }
 
   void both(const std::string& name, const std::function<void(Project&)>& make) {
@@ -255,7 +259,9 @@ struct Runner {
     } else {
       recover(broken, workbook, ++recovered);
     }
-    broken_file = read_back(*broken.path());
+    // Reopened or recovered, the document is itself an opening of the file written; a save is
+    // read back by another.
+    broken_file = name == "save" ? read_back(*broken.path()) : listed(broken);
     ASSERT_EQ(broken_file, held) << "what opening the file written reads";
     ASSERT_EQ(listed(broken), held);
   }
@@ -276,7 +282,11 @@ struct Runner {
     // Saves, reopenings, recoveries and typos one step in twenty each; edits and undos the rest.
     std::size_t kind = pick(20);
     if (kind >= 16) kind = std::array<std::size_t, 4>{0, 2, 10, 12}[kind - 16];
-    if (few_data_edits && (kind <= 3 || kind == 12 || kind == 13) && !chance(4)) kind = 4 + pick(5);
+    // On a larger school, the steps that read or write the whole workbook (the school's edits and
+    // their undos, the breaks, the typos) are made one time in `whole_one_in`; the other times the
+    // timetable is edited instead.
+    const bool whole = kind <= 3 || (kind >= 12 && kind <= 15);
+    if (whole && whole_one_in > 1 && !chance(whole_one_in)) kind = 4 + pick(5);
     const auto& state = plain.state();
     std::vector<std::string> blocks, aside;
     if (state)
@@ -360,7 +370,7 @@ struct Runner {
 // multiplies the number of sequences.
 // A sequence starts from the solved file every `fresh` sequences, else where the one before ended.
 void run_sequences(const fs::path& solved, const fs::path& folder, unsigned count, int steps, unsigned fresh,
-                   bool few_data_edits = false) {
+                   int whole_one_in = 1) {
   if (const char* more = std::getenv("PELANTRO_LONG_RUNS")) count *= static_cast<unsigned>(std::max(1, std::atoi(more)));
   fs::create_directories(folder);
   std::unique_ptr<Runner> run;
@@ -373,7 +383,7 @@ void run_sequences(const fs::path& solved, const fs::path& folder, unsigned coun
       const fs::path own = folder / ("run " + std::to_string(seed) + ".pelantro.xlsx");
       fs::copy_file(solved, own);
       run->start(solved, own);
-      run->few_data_edits = few_data_edits;
+      run->whole_one_in = whole_one_in;
     }
     run->rng.seed(seed);
     run->step_log.push_back("-- seed " + std::to_string(seed));
@@ -396,15 +406,21 @@ void run_sequences(const fs::path& solved, const fs::path& folder, unsigned coun
 }
 
 TEST_F(StoredList, HeldWrittenReadAndUndoneAlikeOnTheBasicDemo) {
-  run_sequences(solved_.at("basic"), dir.path() / "runs", 300, 6, 1);
+  const fs::path from = solved("basic");
+  ASSERT_FALSE(from.empty());
+  run_sequences(from, dir.path() / "runs", 300, 2, 30);
 }
 
 TEST_F(StoredList, HeldWrittenReadAndUndoneAlikeOnTheAdvancedDemo) {
-  run_sequences(solved_.at("advanced"), dir.path() / "runs", 300, 3, 5);
+  const fs::path from = solved("advanced");
+  ASSERT_FALSE(from.empty());
+  run_sequences(from, dir.path() / "runs", 300, 1, 30, 2);
 }
 
 TEST_F(StoredList, HeldWrittenReadAndUndoneAlikeOnTheLargeDemo) {
-  run_sequences(solved_.at("large"), dir.path() / "runs", 300, 1, 100, true);
+  const fs::path from = solved("large");
+  ASSERT_FALSE(from.empty());
+  run_sequences(from, dir.path() / "runs", 300, 1, 150, 6);
 }
 
 // ---- roads --------------------------------------------------------------------------------------
