@@ -144,10 +144,11 @@ std::unique_ptr<LoadResult> Project::reread(LoadResult& from, const std::vector<
     LoadResult copy;
     copy.source.path = from.source.path;
     copy.file = from.file;
+    copy.source.has_grid = from.source.has_grid;
     copy.book = from.book->copy();
-    fresh = std::make_unique<LoadResult>(excel_io::reinterpret(copy, *aliases_, *added));
+    fresh = std::make_unique<LoadResult>(excel_io::reinterpret(copy, *aliases_, *added, false));
   } else if (added && from.book)
-    fresh = std::make_unique<LoadResult>(excel_io::reinterpret(from, *aliases_, *added));
+    fresh = std::make_unique<LoadResult>(excel_io::reinterpret(from, *aliases_, *added, false));
   else if (applying_refused_ && changed_on_disk())
     // The file holds another program's changes now: read again, it would mix them into the work.
     throw WorkbookChangedError(result_->source.path);

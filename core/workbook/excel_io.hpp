@@ -387,9 +387,12 @@ LoadResult load_workbook(const std::filesystem::path& path, const excel_aliases:
 // Reads the workbook that `result` holds again after applying further `edits` to it, without
 // opening the file. The workbook moves into the new result; `result` keeps its data and
 // provenance but no longer holds it, also when reading fails. Throws std::invalid_argument
-// ("this result does not hold its workbooks") when `result` holds none.
+// ("this result does not hold its workbooks") when `result` holds none. Without `read_timetable`,
+// the hidden timetable sheet is not read again, for a caller that keeps the placements and rows
+// `result` read from it (edits of the school's sheets leave that sheet as it was): the new result
+// holds none of them, and finds that sheet present as `result` did.
 LoadResult reinterpret(LoadResult& result, const excel_aliases::ExcelAliases& aliases,
-                       const std::vector<workbook_fixes::RawEdit>& edits = {});
+                       const std::vector<workbook_fixes::RawEdit>& edits = {}, bool read_timetable = true);
 
 // Whether a loaded workbook is a timetable project: it has the hidden meta sheet, or a recognised
 // data sheet carries its identifying columns (its id column; the availability sheet every required

@@ -928,8 +928,39 @@ void mark_unusable(GridRead& grid, const SchoolData& data, const WorkbookSource&
   grid.placed.clear();
 }
 
-// Everything after the edits: recognising the sheets, reading them and assembling the result.
-LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> book, const ExcelAliases& aliases) {
+// Reads the hidden timetable sheet into the school's placements and the provenance's rows.
+void read_grid_into(xlsx::Workbook& workbook, const ExcelAliases& aliases, const fs::path& path, SchoolData& data,
+                    WorkbookSource& source) {
+  GridRead grid = read_grid(workbook, aliases);
+  if (grid.repeated)
+    throw WorkbookError("error.grid_column_repeated",
+                        {{"file", path.filename().string()},
+                         {"sheet", std::string(schema::GRID_SHEET)},
+                         {"column", grid.repeated->name},
+                         {"first", xlsx::column_letters(static_cast<std::uint32_t>(grid.repeated->first))},
+                         {"second", xlsx::column_letters(static_cast<std::uint32_t>(grid.repeated->second))}});
+  const std::string sheet_name(schema::GRID_SHEET);
+  if (grid.header_rows.size() > 1)
+    throw WorkbookError("error.grid_header_repeated", {{"file", path.filename().string()},
+                                                       {"sheet", sheet_name},
+                                                       {"first", grid.header_rows[0]},
+                                                       {"second", grid.header_rows[1]}});
+  if (!grid.missing.empty())
+    throw WorkbookError("error.grid_header_missing", {{"file", path.filename().string()},
+                                                      {"sheet", sheet_name},
+                                                      {"columns", joined(grid.missing)},
+                                                      {"count", static_cast<std::int64_t>(grid.missing.size())}});
+  mark_unusable(grid, data, source);
+  data.placements = std::move(grid.placements);
+  source.has_grid = grid.exists;
+  source.grid = std::move(grid.grid);
+}
+
+// Everything after the edits: recognising the sheets, reading them and assembling the result. With
+// `kept_grid` (whether the hidden timetable sheet exists, as a reading before found), that sheet is
+// not read: the result holds no placements and no rows of it.
+LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> book, const ExcelAliases& aliases,
+                         std::optional<bool> kept_grid = std::nullopt) {
   xlsx::Workbook& workbook = *book;
   OrderedMap<std::string, Recognised> recognised = recognise_sheets(workbook, aliases);
   MetaRead meta = read_meta(workbook);
@@ -1008,29 +1039,11 @@ LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> b
       if (!std::holds_alternative<std::monostate>(row.entity)) row.entity = data.teachers.at(next++);
   }
 
-  GridRead grid = read_grid(workbook, aliases);
-  if (grid.repeated)
-    throw WorkbookError("error.grid_column_repeated",
-                        {{"file", path.filename().string()},
-                         {"sheet", std::string(schema::GRID_SHEET)},
-                         {"column", grid.repeated->name},
-                         {"first", xlsx::column_letters(static_cast<std::uint32_t>(grid.repeated->first))},
-                         {"second", xlsx::column_letters(static_cast<std::uint32_t>(grid.repeated->second))}});
-  const std::string sheet_name(schema::GRID_SHEET);
-  if (grid.header_rows.size() > 1)
-    throw WorkbookError("error.grid_header_repeated", {{"file", path.filename().string()},
-                                                       {"sheet", sheet_name},
-                                                       {"first", grid.header_rows[0]},
-                                                       {"second", grid.header_rows[1]}});
-  if (!grid.missing.empty())
-    throw WorkbookError("error.grid_header_missing", {{"file", path.filename().string()},
-                                                      {"sheet", sheet_name},
-                                                      {"columns", joined(grid.missing)},
-                                                      {"count", static_cast<std::int64_t>(grid.missing.size())}});
-  mark_unusable(grid, data, source);
-  data.placements = std::move(grid.placements);
-  source.has_grid = grid.exists;
-  source.grid = std::move(grid.grid);
+  if (kept_grid) {
+    source.has_grid = *kept_grid;
+  } else {
+    read_grid_into(workbook, aliases, path, data, source);
+  }
 
   const auto [logo, damaged] = assets::read_assets(workbook);
   if (logo) data.logo = std::vector<std::uint8_t>(logo->begin(), logo->end());
@@ -1063,7 +1076,7 @@ WorkbookError unreadable(const fs::path& path, const xlsx::XlsxError& e) {
 // The driver shared by both loaders: the edits first, in the workbook's language as it stands, then
 // the reading. A failing edit leaves the workbook as it was and passes to the caller.
 LoadResult interpret(const fs::path& path, std::unique_ptr<xlsx::Workbook> book, const ExcelAliases& aliases,
-                     const std::vector<workbook_fixes::RawEdit>& edits) {
+                     const std::vector<workbook_fixes::RawEdit>& edits, std::optional<bool> kept_grid = std::nullopt) {
   if (!edits.empty()) {
     std::string language;
     try {
@@ -1079,7 +1092,7 @@ LoadResult interpret(const fs::path& path, std::unique_ptr<xlsx::Workbook> book,
     }
   }
   try {
-    return read_workbook(path, std::move(book), aliases);
+    return read_workbook(path, std::move(book), aliases, kept_grid);
   } catch (const xlsx::XlsxError& e) {
     throw unreadable(path, e);
   }
@@ -1104,10 +1117,11 @@ LoadResult load_workbook(const fs::path& path, const ExcelAliases* aliases,
 }
 
 LoadResult reinterpret(LoadResult& result, const ExcelAliases& aliases,
-                       const std::vector<workbook_fixes::RawEdit>& edits) {
+                       const std::vector<workbook_fixes::RawEdit>& edits, bool read_timetable) {
   if (!result.book) throw std::invalid_argument("this result does not hold its workbooks");
   std::unique_ptr<xlsx::Workbook> book = std::move(result.book);
-  LoadResult out = interpret(result.source.path, std::move(book), aliases, edits);
+  const std::optional<bool> kept_grid = read_timetable ? std::nullopt : std::optional<bool>(result.source.has_grid);
+  LoadResult out = interpret(result.source.path, std::move(book), aliases, edits, kept_grid);
   out.file = result.file;
   return out;
 }
