@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,7 @@ struct Runner {
   std::size_t pick(std::size_t n) { return static_cast<std::size_t>(rng() % n); }
   template <class List>
   const auto& any(const List& list) {
+    if (list.empty()) throw std::logic_error("a step found nothing to choose from");
     return list[pick(list.size())];
   }
   bool chance(int in) { return pick(static_cast<std::size_t>(in)) == 0; }
