@@ -69,11 +69,20 @@ std::optional<std::vector<int>> fit_targets(const FitInput& in, const Measure& b
   }
   // Wider than the table: every column stays in view, their texts cut with their tips. The stretch
   // column gives way first, down to a third of the table (or its minimum); then the others the user
-  // did not size, in proportion to what each holds above its minimum; then the stretch column again,
-  // down to its minimum. Only where the minimums are wider than the table does it scroll.
+  // did not size, in proportion to what each holds above its minimum. Where those minimums do not
+  // fit beside that third, the table scrolls instead: no column is cut for nothing, each keeps what
+  // its texts ask and the stretch column the third.
   const auto least = [&](std::size_t i) {
     return std::max(i < in.minwidths.size() ? in.minwidths[i] : 0, px(TEXT_PAD));
   };
+  const int third = std::min(targets[s], std::max(least(s), static_cast<int>(in.tree_width / 3)));
+  long long floor_sum = third;
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    if (i != s) floor_sum += in.user_widths && in.user_widths->contains(in.keys[i]) ? targets[i] : least(i);
+  if (floor_sum > in.tree_width) {
+    targets[s] = third;
+    return targets;
+  }
   long long excess = -slack;
   const auto narrow_stretch = [&](long long to) {
     const long long taken = std::min<long long>(excess, targets[s] - std::max<long long>(to, least(s)));
@@ -104,9 +113,7 @@ std::optional<std::vector<int>> fit_targets(const FitInput& in, const Measure& b
         --left;
       }
     for (std::size_t i = 0; i < targets.size(); ++i) targets[i] -= static_cast<int>(taken[i]);
-    excess -= share;
   }
-  narrow_stretch(0);
   return targets;
 }
 

@@ -92,17 +92,22 @@ TEST(CatalogFit, TextsWiderThanTheTableKeepEveryColumnInView) {
       {"too narrow for the other name beside the columns: cut", other + a, {other - b, a, b}},
       {"room enough for the whole name", wide + a + b + 10, {wide + 10, a, b}},
       {"room for the name and one column: the name gives way", wide + a, {wide - b, a, b}},
-      {"too narrow for the minimums: each at its own", 10, {px(16), px(16), px(16)}},
+      {"too narrow for the minimums: it scrolls, each column as its texts ask", 10, {px(16), a, b}},
   };
   for (const auto& c : cases) EXPECT_EQ(r.fit(c.width), c.targets) << c.what;
-  // Its minimum wins over its share: the others give way down to theirs.
-  EXPECT_EQ(r.fit(1280, {1250, 0, 0}), (std::vector<int>{1250, px(16), px(16)}));
+  // Headings wider than the table: it scrolls anyway, so the name keeps a third of it rather than
+  // its heading's width, and the others what their texts ask.
+  EXPECT_EQ(r.fit(90, {0, 40, 40}), (std::vector<int>{30, 40, 40}));
+  EXPECT_EQ(r.fit(90, {0, 10, 70}), (std::vector<int>{30, a, 70}));
+  // Its minimum wins over its share; where the others' minimums do not fit beside it, the table
+  // scrolls with each as its texts ask.
+  EXPECT_EQ(r.fit(1280, {1250, 0, 0}), (std::vector<int>{1250, a, b}));
   // A column the user sized keeps that width, however long the name.
   r.user["#0"] = 4000;
   EXPECT_EQ(r.fit(1280), (std::vector<int>{4000, a, b}));
   r.user.clear();
   r.user["a"] = 40;
-  EXPECT_EQ(r.fit(60, {30, 0, 0}), (std::vector<int>{30, 40, px(16)}));
+  EXPECT_EQ(r.fit(60, {30, 0, 0}), (std::vector<int>{30, 40, b}));  // scrolls: b as its text asks
   // Wide columns beside a name that keeps a third of the table: they give way in proportion.
   Roster many;
   many.columns = {{"a", 10}, {"b", 10}};
