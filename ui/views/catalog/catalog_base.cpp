@@ -615,8 +615,10 @@ void CatalogView::_fit_roster() {
     for (const std::string& key : keys) input.minwidths.push_back(static_cast<int>(tree_.column_cget(key, "-minwidth").to_int()));
     const tk::Font body = theme::font("body");
     const auto targets = catalog_fit::fit_targets(input, [&body](std::string_view text) { return body.measure(text); });
+    // No column stretches once fitted: the table would take a scrolled table's excess out of a
+    // stretching column down to its heading.
     for (std::size_t i = 0; targets && i < keys.size(); ++i)
-      if (tree_.column_cget(keys[i], "-width").to_int() != (*targets)[i])
+      if (tree_.column_cget(keys[i], "-width").to_int() != (*targets)[i] || tree_.column_cget(keys[i], "-stretch").to_bool())
         tree_.column(keys[i], {{"-width", (*targets)[i]}, {"-stretch", false}});
   }
   fit_cells();
