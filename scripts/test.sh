@@ -83,9 +83,9 @@ cmake --build build -j "$JOBS" --target pelantro_tsan_tests
 # screen logic takes about a fifth less of clang's time; the optimised core saves less. The test code, unoptimised, is joined by 32, as in the release build, in the
 # opposite order.) The screen logic is instrumented but not optimised (PELANTRO_UI_LOGIC_OPT): it
 # compiles in half the time, and the tests spend little of their time in it. So do the core's
-# modules outside the .xlsx layer, the solver, the sample schools and the base utilities
-# (PELANTRO_CORE_COLD_OPT), where the tests spend most of their time in the core and which stay at
-# -O1. The core then compiles in about half the time, and the tests take about a third longer.
+# modules outside the .xlsx layer, the workbook's reading and audit, the project, the solver, the
+# sample schools and the base utilities (PELANTRO_CORE_COLD_OPT), where the tests spend most of
+# their time in the core and which stay at -O1 (see CMakeLists.txt).
 HAVE_FUZZ=OFF
 if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then HAVE_FUZZ=ON; fi
 phase "sanitizer configure"
