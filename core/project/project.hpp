@@ -157,7 +157,6 @@ using PeriodMove = std::tuple<std::string, std::string, std::string>;
 // Stored placements taken out of the list, each with its index in the list as it was just before.
 using HeldPlacements = std::vector<std::pair<std::size_t, Ref<Placement>>>;
 
-// One undoable change to the school data.
 // What a hand edit of the timetable came to: done, refused by the timetable's rules (why not;
 // while editing is not allowed, the one refusal "rule.read_only"), or held at the gate, where
 // what is typed elsewhere could not go in first (the gate told the user why): nothing changed.
@@ -167,6 +166,7 @@ struct EditOutcome {
   bool applied() const { return !held && refused.empty(); }
 };
 
+// One undoable change to the school data.
 struct DataBatch {
   std::vector<RawEdit> edits;                                          // in application order
   std::vector<std::pair<std::string, std::string>> rooms{};            // (room id before, after), in order
