@@ -322,7 +322,17 @@ std::string initials(std::string_view name, std::set<std::string>& taken, std::s
     const std::u32string_view number = std::u32string_view(points).substr(points.size() - digits);
     std::size_t shortest = digits;  // the digits that make its value
     while (shortest > 1 && text::digit_value(number[digits - shortest]) == 0) --shortest;
-    const std::u32string based = text::decode(base);
+    // A last word that starts with the first word's initial ("Teacher T0001") writes that letter
+    // once, so the name is abbreviated as its last word alone would be ("T01", not "TT1").
+    std::u32string based = text::decode(base);
+    if (words.size() >= 2) {
+      const std::u32string last = text::decode(words.back());
+      if (based.size() >= 2 && !text::is_decimal_digit(last.front()) &&
+          text::casefold(text::encode(last.substr(0, 1))) == text::casefold(text::encode(based.substr(0, 1)))) {
+        based = based.substr(0, 1) + text::decode(text::left(text::encode(last.substr(1)), length - 1));
+        base = text::encode(based);
+      }
+    }
     std::size_t tail = 0;
     while (tail < based.size() && text::is_decimal_digit(based[based.size() - 1 - tail])) ++tail;
     const std::u32string_view head = std::u32string_view(based).substr(0, based.size() - tail);

@@ -123,7 +123,8 @@ std::optional<Level> level_of(std::string_view text, const ExcelAliases& aliases
 // that number, its leading zeros left out as far as the result is free, in `length` characters and
 // then up to `longest` ("Room X0001" -> "RX01" beside "RX00", "Lab 1000" -> "L1000" beside "L100"),
 // the letters given up before a digit, and longer than `longest` where even the number alone has no
-// room. Any other clash: the base's start followed by 2, 3, ... Adds the case-folded result to
+// room; a last word that starts with the first word's initial writes it once ("Teacher T0001" ->
+// "T01"). Any other clash: the base's start followed by 2, 3, ... Adds the case-folded result to
 // `taken`.
 std::string initials(std::string_view name, std::set<std::string>& taken, std::size_t length = 3,
                      std::size_t longest = 0);

@@ -204,6 +204,14 @@ TEST(Bulk, InitialsAvoidTakenAbbreviations) {
       {"Room X0100", "R100"}, {"Room X0100", "RX100"}, {"Lab ٣", "L٣"}, {"Lab ٣", "Lab٣"},
   };
   for (const auto& [name, expected] : numbered) EXPECT_EQ(bulk::initials(name, rooms, 4, 6), expected) << name;
+  // A last word that starts with the first word's initial writes it once, as the last word alone
+  // is abbreviated, whatever its case.
+  std::set<std::string> teachers;
+  const std::vector<std::pair<std::string, std::string>> lettered{
+      {"Teacher T0000", "T00"}, {"T0000", "T000"}, {"Teacher T0009", "T09"}, {"teacher t0010", "T10"},
+      {"Teacher T5", "T5"},     {"Tom Tim", "TTi"},  {"Teacher 7", "T7"},
+  };
+  for (const auto& [name, expected] : lettered) EXPECT_EQ(bulk::initials(name, teachers, 3, 4), expected) << name;
   // A character that draws nothing in the name stays out of its abbreviation, and an abbreviation
   // that reads like a taken one is taken.
   std::set<std::string> az{"az"};
@@ -288,6 +296,9 @@ TEST(Bulk, PastedNumberedNamesAreAbbreviatedAfterTheirOwnNumbers) {
         const std::string own = digits == 0 ? "" : abbreviation.substr(abbreviation.size() - digits);
         EXPECT_TRUE(digits > 0 && number.ends_with(own) && value(own) == value(number))
             << name << " -> " << abbreviation;
+        // The series reads as one: the letters before the number never double the initial.
+        const std::string letters = abbreviation.substr(0, abbreviation.size() - digits);
+        EXPECT_FALSE(letters.size() >= 2 && letters[0] == letters[1]) << name << " -> " << abbreviation;
         if (value(number).size() <= longest) {
           EXPECT_LE(core::text::length(abbreviation), longest) << name << " -> " << abbreviation;
         }
