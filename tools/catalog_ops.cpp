@@ -7,14 +7,12 @@
 #include <optional>
 
 #include "core/catalog/catalog_rules.hpp"
-#include "core/catalog/catalog_stats.hpp"
 #include "core/catalog/teacher_assign.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/workbook/assets.hpp"
 #include "core/workbook/excel_values.hpp"
 #include "tools/dev.hpp"
-#include "ui/views/grades_classes/assign_teachers_logic.hpp"
 
 namespace dev::catalog_ops {
 
@@ -317,7 +315,6 @@ std::map<core::teacher_assign::Pair, std::string> chosen_teachers(const Op& op) 
 // Why the window would refuse the operation on this reading, with the checks its screens make
 // before the same change; "" when it would make it.
 std::string refusal(const core::excel_io::LoadResult& result, const Op& op) {
-  namespace assign = ui::views::assign_teachers;
   // The window's own refusals, in English.
   const auto said = [](const std::optional<ce::Refusal>& refused) -> std::string {
     if (!refused) return {};
@@ -335,24 +332,8 @@ std::string refusal(const core::excel_io::LoadResult& result, const Op& op) {
     if (op.args.size() > 3) replacement = text_arg(op, 3, "a replacement");
     return said(ce::delete_refusal(result, text_arg(op, 0, "a sheet"), text_arg(op, 1, "an id"), mode, replacement));
   }
-  if (op.name == "assign_teachers") {
-    const auto chosen = chosen_teachers(op);
-    const std::vector<assign::AssignRow> rows =
-        assign::assign_rows(result.data, core::teacher_assign::propose(result.data),
-                            core::catalog_stats::teacher_load(result.data), [](const std::string& id) { return id; });
-    // Only a teacher a row offers (or none) is written, as the dialog's answer is.
-    const assign::Answer accepted = assign::accepted(rows, chosen);
-    for (const auto& [key, teacher] : chosen) {
-      const std::string pair = key.first + "|" + key.second;
-      if (std::none_of(rows.begin(), rows.end(), [&, wanted = key](const assign::AssignRow& row) { return row.key == wanted; }))
-        return "no class of " + pair + " waits for a teacher";
-      const auto kept = accepted.find(key);
-      if (kept == accepted.end() || kept->second != teacher)
-        return "the teacher " + teacher + " is not one the window offers for " + pair;
-    }
-    if (!assign::names_a_teacher(accepted)) return "it names no teacher";
-    return {};
-  }
+  if (op.name == "assign_teachers")
+    return said(core::teacher_assign::refusal(core::teacher_assign::propose(result.data), chosen_teachers(op)));
   return {};
 }
 

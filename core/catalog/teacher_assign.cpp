@@ -124,6 +124,45 @@ std::vector<Proposal> propose(const SchoolData& data) {
   return out;
 }
 
+namespace {
+
+const Proposal* proposal_of(const std::vector<Proposal>& proposals, const Pair& pair) {
+  const auto it = std::find_if(proposals.begin(), proposals.end(), [&pair](const Proposal& p) {
+    return p.section_id == pair.first && p.subject_id == pair.second;
+  });
+  return it == proposals.end() ? nullptr : &*it;
+}
+
+bool offers(const Proposal& proposal, const std::string& teacher_id) {
+  return std::find(proposal.candidates.begin(), proposal.candidates.end(), teacher_id) != proposal.candidates.end();
+}
+
+}  // namespace
+
+std::map<Pair, std::string> accepted(const std::vector<Proposal>& proposals, const std::map<Pair, std::string>& chosen) {
+  std::map<Pair, std::string> out;
+  for (const auto& [pair, teacher_id] : chosen)
+    if (const Proposal* proposal = proposal_of(proposals, pair); proposal && (teacher_id.empty() || offers(*proposal, teacher_id)))
+      out.emplace(pair, teacher_id);
+  return out;
+}
+
+std::optional<catalog_edits::Refusal> refusal(const std::vector<Proposal>& proposals,
+                                              const std::map<Pair, std::string>& chosen) {
+  for (const auto& [pair, teacher_id] : chosen) {
+    const Proposal* proposal = proposal_of(proposals, pair);
+    if (!proposal)
+      return catalog_edits::Refusal{"assign_teachers.refused.waits_for_none",
+                                    {{"section", pair.first}, {"subject", pair.second}}};
+    if (!teacher_id.empty() && !offers(*proposal, teacher_id))
+      return catalog_edits::Refusal{"assign_teachers.refused.not_offered",
+                                    {{"teacher", teacher_id}, {"section", pair.first}, {"subject", pair.second}}};
+  }
+  if (std::all_of(chosen.begin(), chosen.end(), [](const auto& entry) { return entry.second.empty(); }))
+    return catalog_edits::Refusal{"assign_teachers.refused.no_teacher"};
+  return std::nullopt;
+}
+
 std::vector<workbook_fixes::RawEdit> edits(const excel_io::LoadResult& result,
                                            const excel_aliases::ExcelAliases& aliases,
                                            const std::map<Pair, std::string>& chosen,

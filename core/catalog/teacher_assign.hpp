@@ -3,11 +3,13 @@
 // among them (or the reason none fits), and the raw edits that write the teachers the user confirms.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/catalog/catalog_edits.hpp"
 #include "core/catalog/class_plan.hpp"
 #include "core/school/models.hpp"
 #include "core/workbook/excel_aliases.hpp"
@@ -43,6 +45,14 @@ std::vector<class_plan::SchoolClass> pending(const SchoolData& data);
 // Greedy: pairs whose subject the fewest teachers can teach go first, and each choice raises the
 // chosen teacher's load for the pairs after it.
 std::vector<Proposal> propose(const SchoolData& data);
+
+// The choices the assign dialog can give, kept: for each pair a proposal names, a teacher among its
+// candidates, or "" for none; pairs of no proposal and any other teacher are left out.
+std::map<Pair, std::string> accepted(const std::vector<Proposal>& proposals, const std::map<Pair, std::string>& chosen);
+// Why a choice is refused, as the window and the developer tool's window checks refuse it: a pair
+// whose classes wait for no teacher, a teacher the pair does not offer, or no teacher at all.
+std::optional<catalog_edits::Refusal> refusal(const std::vector<Proposal>& proposals,
+                                              const std::map<Pair, std::string>& chosen);
 
 // Writes the chosen teacher of each pair into every pending class of it (granting the subject when
 // the teacher cannot teach it yet); pairs left out or mapped to "" stay as they are, and so does a

@@ -150,7 +150,7 @@ TEST(DevCatalogStats, AssignTeachersWritesEveryPendingClassOfThePair) {
   // A teacher the dialog does not offer for the pair (Cid teaches only art) is refused, as the window refuses it.
   const auto not_offered = test_support::run_dev({"catalog-apply", wb, out, "assign_teachers", R"({"1A|MAT": "T3"})"});
   EXPECT_EQ(not_offered.status, 1);
-  EXPECT_NE(not_offered.err.find("T3"), std::string::npos) << not_offered.err;
+  EXPECT_NE(not_offered.err.find("T3 is not offered for 1A in MAT"), std::string::npos) << not_offered.err;
   EXPECT_FALSE(std::filesystem::exists(out));
   dev_json({"catalog-apply", wb, out, "assign_teachers", R"({"1A|MAT": "T5"})"});
   const std::string lessons = plan["sheets"]["lessons"]["title"], teachers = plan["sheets"]["teachers"]["title"];

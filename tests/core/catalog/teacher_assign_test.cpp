@@ -216,4 +216,41 @@ TEST(TeacherAssign, OneTeacherIsNeverWrittenIntoBothGroups) {
   EXPECT_EQ(reread.data.lessons.front()->aux_teacher_id, "*");
 }
 
+// Only a teacher a pair offers, or none, is kept, and a choice the dialog could not give is refused
+// with the catalogue's reason: a pair that waits for no teacher, a teacher it does not offer, or
+// no teacher at all.
+TEST(TeacherAssign, OnlyOfferedTeachersOrNoneAreWrittenAndAnyOtherChoiceIsRefused) {
+  const std::vector<ta::Proposal> proposals{
+      {.section_id = "S1", .subject_id = "MAT", .periods = 3, .teacher_id = "T1", .candidates = {"T1", "T2"}},
+      {.section_id = "S2", .subject_id = "ART", .periods = 2, .reason = std::string(ta::NOBODY)},
+  };
+  using Chosen = std::map<ta::Pair, std::string>;
+  const struct {
+    const char* why;
+    Chosen chosen;
+    Chosen kept;
+    std::string refused;  // the refusal's key, "" for none
+  } cases[] = {
+      {"an offered teacher", {{{"S1", "MAT"}, "T2"}}, {{{"S1", "MAT"}, "T2"}}, ""},
+      {"an offered teacher beside none", {{{"S1", "MAT"}, "T1"}, {{"S2", "ART"}, ""}},
+       {{{"S1", "MAT"}, "T1"}, {{"S2", "ART"}, ""}}, ""},
+      {"no teacher", {{{"S1", "MAT"}, ""}, {{"S2", "ART"}, ""}}, {{{"S1", "MAT"}, ""}, {{"S2", "ART"}, ""}},
+       "assign_teachers.refused.no_teacher"},
+      {"nothing chosen", {}, {}, "assign_teachers.refused.no_teacher"},
+      {"an unknown id", {{{"S1", "MAT"}, "T7"}}, {}, "assign_teachers.refused.not_offered"},
+      {"the any-teacher mark", {{{"S1", "MAT"}, std::string(core::ANY_TEACHER)}}, {}, "assign_teachers.refused.not_offered"},
+      {"a teacher offered on another row only", {{{"S2", "ART"}, "T1"}}, {}, "assign_teachers.refused.not_offered"},
+      {"a pair of no row", {{{"S9", "MAT"}, "T1"}, {{"S1", "MAT"}, "T1"}}, {{{"S1", "MAT"}, "T1"}},
+       "assign_teachers.refused.waits_for_none"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ta::accepted(proposals, c.chosen), c.kept) << c.why;
+    const auto refused = ta::refusal(proposals, c.chosen);
+    EXPECT_EQ(refused ? refused->key : "", c.refused) << c.why;
+  }
+  const auto named = ta::refusal(proposals, {{{"S1", "MAT"}, "T7"}});
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->params, (Params{{"teacher", "T7"}, {"section", "S1"}, {"subject", "MAT"}}));
+}
+
 }  // namespace teacher_assign_test

@@ -74,23 +74,4 @@ Answer answer(const std::vector<AssignRow>& rows, const std::map<Key, std::optio
   return out;
 }
 
-Answer accepted(const std::vector<AssignRow>& rows, const Answer& answered) {
-  Answer out;
-  for (const auto& row : rows) {
-    const auto value = answered.find(row.key);
-    if (value == answered.end()) continue;
-    const std::string& id = value->second;
-    if (id.empty() || id == NONE) {
-      out[row.key] = "";
-    } else if (std::any_of(row.options.begin(), row.options.end(), [&](const auto& o) { return o.first == id; })) {
-      out[row.key] = id;
-    }
-  }
-  return out;
-}
-
-bool names_a_teacher(const Answer& answered) {
-  return std::any_of(answered.begin(), answered.end(), [](const auto& entry) { return !entry.second.empty(); });
-}
-
 }  // namespace ui::views::assign_teachers

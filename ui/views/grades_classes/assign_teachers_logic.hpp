@@ -2,7 +2,7 @@
 // What the assign-teachers dialog shows and answers, without a display: one row per proposal of the
 // teacher-proposal service (the label, the proposed teacher, every able teacher with the load the
 // row would give them, and why nobody was proposed), the summary line, the answer the dialog gives
-// for its choices, and which answered teachers may be written.
+// for its choices (core::teacher_assign keeps the teachers it may write).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -61,11 +61,5 @@ std::string start_value(const AssignRow& row);
 std::string summary(const std::vector<AssignRow>& rows);
 // The answer for the values of the rows' choices (a missing or NONE value answers "").
 Answer answer(const std::vector<AssignRow>& rows, const std::map<Key, std::optional<std::string>>& values);
-
-// The teachers of an answer that may be written: for each row, a teacher among the row's options,
-// or "" for NONE or ""; keys of no row and any other value are dropped, so that row stays as it was.
-Answer accepted(const std::vector<AssignRow>& rows, const Answer& answered);
-// Whether an answer names at least one teacher.
-bool names_a_teacher(const Answer& answered);
 
 }  // namespace ui::views::assign_teachers

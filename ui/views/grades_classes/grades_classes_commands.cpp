@@ -45,9 +45,9 @@ bool GradesClassesView::assign_teachers() {
   const std::optional<assign_dialog::Answer> answer = assign_dialog::ask(widget().toplevel(), rows);
   if (!answer) return false;
   // Only a teacher the row offered (or none) is written: the edits would grant any other id the
-  // subject.
-  const assign_dialog::Answer chosen = assign_dialog::accepted(rows, *answer);
-  if (!assign_dialog::names_a_teacher(chosen)) return false;
+  // subject. An answer that names no teacher changes nothing.
+  const assign_dialog::Answer chosen = core::teacher_assign::accepted(proposals, *answer);
+  if (core::teacher_assign::refusal(proposals, chosen)) return false;
   return _apply(core::teacher_assign::edits(*_project.result(), _project.aliases(), chosen));
 }
 

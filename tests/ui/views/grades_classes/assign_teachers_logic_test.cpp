@@ -101,29 +101,4 @@ TEST_F(AssignTeachers, TheAnswerMapsEveryRowAndNoneToNoTeacher) {
   EXPECT_EQ(got, (at::Answer{{{"S1", "MAT"}, ""}, {{"S2", "MAT"}, "T2"}, {{"S3", "MAT"}, ""}}));
 }
 
-TEST_F(AssignTeachers, OnlyOfferedTeachersOrNoTeacherMayBeWritten) {
-  const std::vector<at::AssignRow> rows{
-      {{"S1", "MAT"}, "a", "T1", Options{{"T1", "x"}, {"T2", "y"}}},
-      {{"S2", "ART"}, "b", "", Options{}},
-  };
-  const struct {
-    const char* why;
-    at::Answer answered;
-    at::Answer written;
-  } cases[] = {
-      {"an offered teacher", {{{"S1", "MAT"}, "T2"}}, {{{"S1", "MAT"}, "T2"}}},
-      {"no teacher", {{{"S1", "MAT"}, ""}, {{"S2", "ART"}, std::string(at::NONE)}},
-       {{{"S1", "MAT"}, ""}, {{"S2", "ART"}, ""}}},
-      {"an unknown id", {{{"S1", "MAT"}, "T7"}}, {}},
-      {"the any-teacher mark", {{{"S1", "MAT"}, std::string(core::ANY_TEACHER)}}, {}},
-      {"a teacher offered on another row only", {{{"S2", "ART"}, "T1"}}, {}},
-      {"a key of no row", {{{"S9", "MAT"}, "T1"}, {{"S1", "MAT"}, "T1"}}, {{{"S1", "MAT"}, "T1"}}},
-  };
-  for (const auto& c : cases) {
-    const at::Answer written = at::accepted(rows, c.answered);
-    EXPECT_EQ(written, c.written) << c.why;
-    EXPECT_EQ(at::names_a_teacher(written), !c.written.empty() && c.written.begin()->second != "") << c.why;
-  }
-}
-
 }  // namespace assign_teachers_logic_test
