@@ -127,7 +127,13 @@ std::shared_ptr<widgets::SectionPanel> RulesView::build_limits(const tk::Widget&
                }));
     }
     box.bind("<Return>", [this, key](const tk::Event&) { commit_limit(key); });
-    box.bind("<FocusOut>", [this, key](const tk::Event&) { commit_limit(key); });
+    // A focus that came back to the box before its leaving was told (the gate put it back on a
+    // refused text) is no leaving.
+    box.bind("<FocusOut>", [this, key, box](const tk::Event&) {
+      const auto focused = box.interp().focus();
+      if (focused && focused->path() == box.path()) return;
+      commit_limit(key);
+    });
     box.bind("<Escape>", [this, key](const tk::Event&) { revert_limit(key); });
     box.pack({.side = tk::Side::Left});
     tk::Widget note =
@@ -303,20 +309,30 @@ bool RulesView::handle_key(const std::string& key) {
 
 bool RulesView::commit_limit(const std::string& key) { return limit_commit(key).changed; }
 
-rules_logic::RulesModel::LimitCommit RulesView::limit_commit(const std::string& key) {
+rules_logic::RulesModel::LimitCommit RulesView::limit_commit(const std::string& key, bool keep) {
   const auto var = limit_vars.find(key);
   if (model_.loading || !frame_.exists() || var == limit_vars.end()) return {};
   const std::string text = var->second.get();
   const auto result = model_.commit_limit(key, text);
   if (!frame_.exists()) return result;
-  if (result.reset_text) {
+  if (result.problem.empty()) {
+    // What the box remembers as loaded is what it stored, shown again or not.
+    if (limit_vars.at(key).get() == text) limit_loaded[key] = text;
+    show_limit_problem(key, {});
+  } else if (keep) {
+    // The text stays typed under its reason, the box holding the focus: corrected, or put back by
+    // Escape, as the refusal advises.
+    show_limit_problem(key, result.problem);
+    const tk::Widget& box = limit_boxes.at(key);
+    if (box.viewable()) box.focus_set();
+  } else if (result.reset_text) {
+    // Left with a refused text: the box shows the stored value again, and says so.
     limit_vars.at(key).set(*result.reset_text);
     limit_loaded[key] = *result.reset_text;
-  } else if (result.problem.empty() && limit_vars.at(key).get() == text) {
-    // What the box remembers as loaded is what it stored, shown again or not.
-    limit_loaded[key] = text;
+    show_limit_problem(key, result.problem + " " + core::i18n::t("constraints.limits.shown_again"));
+  } else {
+    show_limit_problem(key, result.problem);
   }
-  show_limit_problem(key, result.problem);
   return result;
 }
 
@@ -331,7 +347,7 @@ std::string RulesView::commit_pending() {
     // Only a text typed since the limits were shown: a screen not refreshed yet holds older values.
     if (const auto loaded = limit_loaded.find(key); loaded != limit_loaded.end() && loaded->second == var->second.get())
       continue;
-    const auto result = limit_commit(key);
+    const auto result = limit_commit(key, true);
     if (refused.empty()) refused = result.problem;
   }
   return refused;
@@ -378,7 +394,16 @@ bool RulesView::commit_weight(const std::string& rule) {
   if (!at) return false;
   const std::int64_t value = cp::commit_value(*at);
   weight_vars.at(rule).set(std::to_string(value));
-  return model_.commit_weight(rule, static_cast<double>(value)).changed;
+  const bool changed = model_.commit_weight(rule, static_cast<double>(value)).changed;
+  // A release the project did not take (the gate stopped it for a text typed elsewhere): the scale
+  // shows the stored weight again.
+  if (!changed && frame_.exists() && !model_.loading)
+    for (const auto& weight : model_.state().weights)
+      if (weight.rule == rule) {
+        weight_vars.at(rule).set(std::to_string(weight.weight));
+        weight_values.at(rule).configure("-text", weight.text);
+      }
+  return changed;
 }
 
 void RulesView::key_released(const std::string& rule, const tk::Event& event) {
@@ -401,6 +426,12 @@ bool RulesView::restore_defaults() { return model_.restore_defaults(); }
 // ---- blocked slots -------------------------------------------------------------------------------
 
 void RulesView::scope_chosen() {
+  // Another scope shows every control anew: what is typed goes in first, or the switch stays.
+  if (!model_.pass_gate()) {
+    if (frame_.exists()) scope_switch->set_value(model_.scope);
+    return;
+  }
+  if (!frame_.exists()) return;
   if (const auto& value = scope_switch->value()) model_.scope = *value;
   reload();
 }

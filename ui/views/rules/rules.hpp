@@ -47,8 +47,9 @@ class RulesView : public tk::Object, public Translatable, public std::enable_sha
   // Commits every limit's typed text, as leaving its box does, before the window saves or lets
   // unsaved work go: the problem of the first one refused (shown under it), "" when none was.
   std::string commit_pending();
-  // The one commit of a limit's box, from leaving it or from the window's gate.
-  rules_logic::RulesModel::LimitCommit limit_commit(const std::string& key);
+  // The one commit of a limit's box, from leaving it or (`keep`) from the window's gate. A refused
+  // text left shows the stored value again; one the gate commits stays typed, with the focus.
+  rules_logic::RulesModel::LimitCommit limit_commit(const std::string& key, bool keep = false);
   // Shows why the typed text of a limit was refused under its box; an empty text hides it.
   void show_limit_problem(const std::string& key, const std::string& problem);
   bool commit_weight(const std::string& rule);

@@ -398,7 +398,7 @@ print(meta.sheet_state, value(meta, ("weight_soft_02",)))
 }
 
 // A limit typed and never left is saved with the workbook; one refused stops the save with its
-// reason and shows the stored value again.
+// reason under it and stays typed until it is corrected or put back with Escape.
 TEST_F(RulesTab, ASaveTakesTheLimitBeingTyped) {
   app->files->open_path(school(), false);
   app->select_tab("constraints");
@@ -413,9 +413,75 @@ TEST_F(RulesTab, ASaveTakesTheLimitBeingTyped) {
   const std::string shown = view->limit_hints.at("global_max_periods_day").cget_str("-text");
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(app->toast->text(), t("file.typed_refused", {{"reason", shown}}));
-  EXPECT_EQ(var("global_max_periods_day"), "5");
+  EXPECT_EQ(var("global_max_periods_day"), "many");
   EXPECT_EQ(batches(), before);
+  view->limit_boxes.at("global_max_periods_day").event_generate("<Key-Escape>", {.keysym = "Escape"});
+  EXPECT_EQ(var("global_max_periods_day"), "5");
   EXPECT_TRUE(app->files->save());
+}
+
+// A text no limit takes, typed and not left, stops a press that would change the document or what
+// the tab shows (the closed slots' level switch, a slot, a weight's scale): the scope, the week and
+// the scales stay as stored, the text stays typed in its box with the reason under it and the
+// focus, as the toast's advice says; Escape puts the stored value back. Left for another control
+// instead, the box shows the stored value again and says so.
+TEST_F(RulesTab, ARefusedLimitTypedStopsAPressAndStaysTypedWithItsReason) {
+  const std::string key = "global_max_periods_day";
+  const core::Params range{{"lowest", 1}, {"highest", 12}};
+  const struct {
+    const char* name;
+    std::function<void()> press;
+  } presses[] = {
+      {"the level switch", [&] { view->scope_switch->invoke("lower_secondary"); }},
+      {"a slot", [&] { click_cell("mon", "P2"); }},
+      {"a weight's scale", [&] {
+         const std::string rule(core::excel_schema::SOFT_RULES.front());
+         view->weight_scales.at(rule).call("set", {scale_at(rule) > 50 ? 10 : 90});
+         view->commit_weight(rule);
+       }},
+  };
+  for (const char* language : {"en", "es"}) {
+    app->set_language(language);
+    for (const auto& press : presses) {
+      const std::string where = std::string(language) + ", " + press.name;
+      app->project.open(two_levels());
+      app->select_tab("constraints");
+      in().update();
+      const tk::Widget& box = view->limit_boxes.at(key);
+      ASSERT_TRUE(gui_test::focus_for_keys(box));
+      const std::size_t before = batches();
+      const ag::SlotTexts week = grid().model().blocked();
+      std::map<std::string, double> scales;
+      for (const auto& [rule, scale] : view->weight_scales) scales[rule] = scale_at(rule);
+      view->limit_vars.at(key).set("abc");
+      press.press();
+      in().update();
+      EXPECT_EQ(view->model().scope, "school") << where;
+      EXPECT_EQ(view->scope_switch->value(), "school") << where;
+      EXPECT_EQ(grid().model().blocked(), week) << where;
+      for (const auto& [rule, at] : scales) EXPECT_EQ(scale_at(rule), at) << where << ", " << rule;
+      EXPECT_EQ(batches(), before) << where;
+      EXPECT_EQ(var(key), "abc") << where;
+      const std::string reason = t("constraints.limits.not_number", range);
+      EXPECT_EQ(view->limit_hints.at(key).cget_str("-text"), reason) << where;
+      EXPECT_TRUE(view->limit_hints.at(key).viewable()) << where;
+      EXPECT_EQ(app->toast->text(), t("file.typed_refused", {{"reason", reason}})) << where;
+      const auto focused = in().focus();
+      EXPECT_TRUE(focused && focused->path() == box.path()) << where;
+      box.event_generate("<Key-Escape>", {.keysym = "Escape"});
+      EXPECT_EQ(var(key), "6") << where;
+      EXPECT_EQ(view->limit_hints.at(key).cget_str("-text"), "") << where;
+    }
+    // Left for the week's grid without a press, the box shows the stored value again and says so.
+    const tk::Widget& box = view->limit_boxes.at(key);
+    ASSERT_TRUE(gui_test::focus_for_keys(box));
+    view->limit_vars.at(key).set("abc");
+    grid().widget().focus_force();
+    ASSERT_TRUE(gui_test::pump_until([&] { return var(key) == "6"; })) << language;
+    EXPECT_EQ(view->limit_hints.at(key).cget_str("-text"),
+              t("constraints.limits.not_number", range) + " " + t("constraints.limits.shown_again"))
+        << language;
+  }
 }
 
 // Behind another tab, a change that is neither an opening nor an edit (here the seed's lock, as a
