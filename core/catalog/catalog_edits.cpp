@@ -568,7 +568,7 @@ std::set<std::string> moved_blocks(const LoadResult& result, std::string_view sh
 
 std::set<std::string> placements_lost(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
                                       std::string_view mode, const std::optional<std::string>& replacement,
-                                      const std::set<std::string>& displaced_now, const std::set<std::string>& late) {
+                                      const std::set<std::string>& displaced_now) {
   std::set<std::string> placed;
   for (const auto& placement : result.data.placements)
     if (!displaced_now.count(placement->block_id)) placed.insert(placement->block_id);
@@ -579,8 +579,7 @@ std::set<std::string> placements_lost(const LoadResult& result, std::string_view
   for (const auto& block : school.blocks()) existing.insert(block.id);
   for (const auto& id : placed)
     if (!existing.count(id)) out.insert(id);
-  std::set<std::string> last = rewritten_blocks(result.data, school);
-  last.insert(late.begin(), late.end());
+  const std::set<std::string> last = rewritten_blocks(result.data, school);
   try {
     for (const auto& placement : constraints::load_state(school, std::nullopt, last).displaced)
       if (placed.count(placement->block_id)) out.insert(placement->block_id);

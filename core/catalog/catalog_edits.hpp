@@ -263,11 +263,10 @@ std::set<std::string> moved_blocks(const LoadResult& result, std::string_view sh
 // The placed blocks (the school's placements, less the blocks of `displaced_now`) that deleting
 // the entity in this mode takes off the timetable: those whose lesson is deleted, and those that
 // can no longer keep their slot when the stored placements are applied again to deleted_school,
-// the blocks of `late` and moved_blocks placed last (as the open project does after the edit).
+// the moved_blocks placed last (as the open project does after the edit).
 std::set<std::string> placements_lost(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
                                       std::string_view mode, const std::optional<std::string>& replacement = std::nullopt,
-                                      const std::set<std::string>& displaced_now = {},
-                                      const std::set<std::string>& late = {});
+                                      const std::set<std::string>& displaced_now = {});
 
 // ---- what the window refuses ------------------------------------------------------------------------
 

@@ -554,8 +554,8 @@ void check_unique_ids(const excel_io::LoadResult& result) {
 
 std::optional<Change> change(const excel_io::LoadResult& result, const excel_aliases::ExcelAliases& aliases,
                              const std::vector<std::string>& days_in, const std::vector<Draft>& rows,
-                             const std::set<std::string>& placed, const std::set<std::string>& late,
-                             const std::vector<PeriodMove>& moves, const std::optional<RecessMap>& recess) {
+                             const std::set<std::string>& placed, const std::vector<PeriodMove>& moves,
+                             const std::optional<RecessMap>& recess) {
   const SchoolData& data = result.data;
   // 1. the days in week order
   std::vector<std::string> days;
@@ -708,7 +708,7 @@ std::optional<Change> change(const excel_io::LoadResult& result, const excel_ali
   Change out{std::move(edits), {}, {}, {}, availability, blocks, std::move(moved), std::move(after)};
   if (placed.empty()) return out;
   // 15. what leaves the timetable
-  const constraints::LoadedState loaded = constraints::load_state(*out.data, std::nullopt, late);
+  const constraints::LoadedState loaded = constraints::load_state(*out.data);
   for (const auto& placement : loaded.displaced)
     if (placed.count(placement->block_id)) out.shelved.insert(placement->block_id);
   for (const auto& placement : data.placements)

@@ -187,13 +187,12 @@ struct Change {
 // in the workbook's language, new rows given ids) on `days` (put in week order, unknown texts
 // dropped), with the availability entries of vanished periods, days and levels removed; none when
 // nothing changes. Labels number each level's own periods under `recess`, the per-level recesses
-// the workbook holds once the edit is made (none: those it holds now). With `placed` blocks, also what would leave the timetable (`late` blocks are
-// re-placed last). Throws problem::ProblemTooLargeError for a week beyond the slot limits and
+// the workbook holds once the edit is made (none: those it holds now). With `placed` blocks, also
+// what would leave the timetable. Throws problem::ProblemTooLargeError for a week beyond the slot limits and
 // UserError "school_day.repeated_period_id" while the stored periods repeat an id.
 std::optional<Change> change(const excel_io::LoadResult& result, const excel_aliases::ExcelAliases& aliases,
                              const std::vector<std::string>& days, const std::vector<Draft>& rows,
-                             const std::set<std::string>& placed = {}, const std::set<std::string>& late = {},
-                             const std::vector<PeriodMove>& moves = {},
+                             const std::set<std::string>& placed = {}, const std::vector<PeriodMove>& moves = {},
                              const std::optional<RecessMap>& recess = std::nullopt);
 
 // ---- generation and templates ------------------------------------------------------------------

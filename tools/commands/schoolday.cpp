@@ -328,7 +328,7 @@ int workbook_op(const std::string& op, const dev::Options& opts) {
   std::set<std::string> placed;
   if (project.state())
     for (const auto& p : project.state()->placements()) placed.insert(p.block_id);
-  auto c = sd::change(result, project.aliases(), split(*days, ','), rows, placed, {}, moves_of(opts));
+  auto c = sd::change(result, project.aliases(), split(*days, ','), rows, placed, moves_of(opts));
   if (!c) return dev::print_json(nullptr), 0;
   Json moved = Json::array();
   for (const auto& m : c->moved) moved.push_back(Json::array({m.block_id, m.old_id, m.new_id}));

@@ -159,7 +159,7 @@ TEST(SchoolDayChange, ALevelMoveRewritesItsRowsAndMovesPlacementsPinnedOnesInclu
   place(result, "L1#2", "tue", "P3");
   place(result, "X#1", "wed", "P3");  // a lesson the data does not hold has no level
   auto rows = sd::drafts(result.data);
-  const auto c = sd::change(result, aliases(), result.data.config.school_days, rows, {}, {},
+  const auto c = sd::change(result, aliases(), result.data.config.school_days, rows, {},
                             {{Level::PRIMARY, "P3", "P6"}, {Level::LOWER_SECONDARY, "P3", "P1"}});
   ASSERT_TRUE(c);
   EXPECT_EQ(c->blocks, 0);
@@ -173,7 +173,7 @@ TEST(SchoolDayChange, ALevelMoveRewritesItsRowsAndMovesPlacementsPinnedOnesInclu
   EXPECT_EQ(after.data.availability[0]->entity_type, core::EntityType::LEVEL);
 
   // a move without level reaches every placement; an equal pair does nothing
-  const auto all = sd::change(result, aliases(), {"mon", "tue"}, rows, {}, {}, {{std::nullopt, "P3", "P2"},
+  const auto all = sd::change(result, aliases(), {"mon", "tue"}, rows, {}, {{std::nullopt, "P3", "P2"},
                                                                                {Level::PRIMARY, "P3", "P3"}});
   ASSERT_TRUE(all);
   EXPECT_EQ(all->moved.size(), 3u);

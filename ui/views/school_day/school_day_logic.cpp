@@ -455,8 +455,8 @@ bool SchoolDayPresenter::submit(std::vector<Draft> rows, const std::optional<std
   for (const auto& placement : project_.placements()) placed.insert(placement->block_id);
   std::optional<Change> found;
   try {
-    found = sd::change(*result, project_.aliases(), days ? *days : data->config.school_days, rows, placed,
-                       {}, moves, recess);
+    found = sd::change(*result, project_.aliases(), days ? *days : data->config.school_days, rows, placed, moves,
+                       recess);
   } catch (const core::problem::ProblemTooLargeError& e) {
     // A week beyond the timetable's limits is refused outright: no draft, the stored day again.
     draft_.reset();
@@ -1116,7 +1116,7 @@ std::pair<std::string, std::string> SchoolDayPresenter::generate_preview(
   std::optional<Change> found;
   try {
     found = sd::change(*result, project_.aliases(), days && !days->empty() ? *days : data->config.school_days,
-                       sd::ordered(all), placed, {}, moves);
+                       sd::ordered(all), placed, moves);
   } catch (const core::UserError& e) {
     // A week beyond the timetable's slots (or a day the workbook cannot take): nothing to generate.
     return {std::string(), t(e.message_key, e.params)};
@@ -1167,7 +1167,7 @@ bool SchoolDayPresenter::split_levels() {
   std::set<std::string> placed;
   for (const auto& placement : project_.placements()) placed.insert(placement->block_id);
   const std::optional<Change> found = sd::change(*result, project_.aliases(), data->config.school_days, rows, placed,
-                                                 {}, {}, wanted);
+                                                 {}, wanted);
   groups.reset();
   const Follow follow = [this, wanted](const core::excel_io::LoadResult& reread) {
     return core::recesses::set_level_recesses(reread, project_.aliases(), wanted);
@@ -1234,7 +1234,7 @@ bool SchoolDayPresenter::choose_groups() {
   std::set<std::string> placed;
   for (const auto& placement : project_.placements()) placed.insert(placement->block_id);
   const std::optional<Change> found = sd::change(*result, project_.aliases(), data->config.school_days, rows, placed,
-                                                 {}, {}, map);
+                                                 {}, map);
   if (found && (!found->shelved.empty() || overloads_of(*found).any()) && !port_.confirm(leaving_text(*found)))
     return false;
   groups = *chosen;
@@ -1274,7 +1274,7 @@ bool SchoolDayPresenter::toggle_group_break(const Levels& group, const std::stri
   // The day's labels follow: each level's automatic labels number its own periods.
   const auto* data = project_.data();
   const std::optional<Change> labels =
-      sd::change(*project_.result(), project_.aliases(), data->config.school_days, sd::drafts(*data), {}, {}, {}, wanted);
+      sd::change(*project_.result(), project_.aliases(), data->config.school_days, sd::drafts(*data), {}, {}, wanted);
   if (labels) {
     const Follow follow = [this, wanted](const core::excel_io::LoadResult& reread) {
       return core::recesses::set_level_recesses(reread, project_.aliases(), wanted);
