@@ -59,6 +59,8 @@ class Header : public tk::Object, public Translatable {
   tk::Widget file_label_;
   tk::Widget dirty_label_;
   tk::Widget save_button_;
+  // Holds the hidden button's room.
+  tk::Widget save_room_;
   tk::Widget seed_label_;
   tk::Widget seed_icon_;
   std::optional<std::string> file_name_;
