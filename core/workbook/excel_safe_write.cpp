@@ -160,11 +160,36 @@ std::pair<std::string, std::string> temp_name_frame(const fs::path& target) {
   return {"." + base + ".", ".tmp" + ext};
 }
 
-// The name a temporary file beside `target` takes for an attempt.
+// This machine's name as a temporary file's name carries it: letters (lower case), digits and "-",
+// any other character written "_", at most 63 of them; "" when the system gives none.
+const std::string& host_tag() {
+  static const std::string tag = [] {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return std::string();
+    std::string out;
+    for (const char* c = name; *c != '\0' && out.size() < 63; ++c) {
+      const char ch = *c >= 'A' && *c <= 'Z' ? static_cast<char>(*c - 'A' + 'a') : *c;
+      out += (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' ? ch : '_';
+    }
+    return out;
+  }();
+  return tag;
+}
+
+bool is_host_tag(std::string_view text) {
+  return !text.empty() && text.size() <= 63 && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
+}
+
+// The name a temporary file beside `target` takes for an attempt: the process id, the attempt
+// from the second on, and "@" with the machine's name, so that a folder shared by several machines
+// tells whose process the id is.
 std::string temp_name(const fs::path& target, int attempt) {
   const auto [head, tail] = temp_name_frame(target);
   std::string out = head + std::to_string(::getpid());
   if (attempt > 0) out += "." + std::to_string(attempt + 1);
+  if (const std::string& host = host_tag(); !host.empty()) out += "@" + host;
   return out + tail;
 }
 
@@ -177,22 +202,33 @@ std::optional<std::int64_t> plain_number(std::string_view text, std::int64_t max
   return value;
 }
 
-// The numbers in the name of a temporary file of a save of `target` (the process id, and the
-// attempt when there is one), or nullopt when the name is not one temp_name() gives.
-std::optional<std::vector<std::int64_t>> temp_name_numbers(const fs::path& target, std::string_view name) {
+// What the name of a temporary file of a save of `target` tells: the numbers in it (the process
+// id, and the attempt when there is one) and the machine named after "@" ("" in a name of an
+// older version, which names none); nullopt when the name is not one temp_name() gives.
+struct TempNameParts {
+  std::vector<std::int64_t> numbers;
+  std::string host;
+};
+std::optional<TempNameParts> temp_name_parts(const fs::path& target, std::string_view name) {
   const auto [head, tail] = temp_name_frame(target);
   if (name.size() <= head.size() + tail.size() || name.substr(0, head.size()) != head ||
       name.substr(name.size() - tail.size()) != tail)
     return std::nullopt;
-  const std::string_view middle = name.substr(head.size(), name.size() - head.size() - tail.size());
+  std::string_view middle = name.substr(head.size(), name.size() - head.size() - tail.size());
+  std::string host;
+  if (const std::size_t at = middle.find('@'); at != std::string_view::npos) {
+    if (!is_host_tag(middle.substr(at + 1))) return std::nullopt;
+    host = std::string(middle.substr(at + 1));
+    middle = middle.substr(0, at);
+  }
   const std::size_t dot = middle.find('.');
   const auto process = plain_number(middle.substr(0, dot), std::numeric_limits<pid_t>::max());
   if (!process || *process == 0) return std::nullopt;
-  if (dot == std::string_view::npos) return std::vector<std::int64_t>{*process};
+  if (dot == std::string_view::npos) return TempNameParts{{*process}, std::move(host)};
   // A later attempt: temp_name() numbers it from 2.
   const auto attempt = plain_number(middle.substr(dot + 1), std::numeric_limits<int>::max());
   if (!attempt || *attempt < 2) return std::nullopt;
-  return std::vector<std::int64_t>{*process, *attempt};
+  return TempNameParts{{*process, *attempt}, std::move(host)};
 }
 
 void remove_leftover(const fs::path& temp) {
@@ -202,6 +238,8 @@ void remove_leftover(const fs::path& temp) {
 }
 
 }  // namespace
+
+const std::string& machine_tag() { return host_tag(); }
 
 WorkbookChangedError::WorkbookChangedError(fs::path p)
     : UserError("error.workbook_changed", {{"file", p.filename().string()}}),
@@ -296,16 +334,19 @@ int remove_stale_temps(const fs::path& path) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    const auto numbers = temp_name_numbers(path, name);
-    if (!numbers) continue;
+    const auto parts = temp_name_parts(path, name);
+    if (!parts) continue;
     struct stat st {};
     if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     const auto written = std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec));
     const bool old = now - written > STALE_TEMP_AGE;
+    // Only a process of this machine can be looked for: a file another machine's save writes into a
+    // shared folder, or one an older version wrote with no machine's name, goes only once it is old.
     // A name with an attempt number could also be the first attempt of a workbook whose name ends
     // in that process id: it stays while any process it may belong to runs.
-    const bool running =
-        std::any_of(numbers->begin(), numbers->end(), [](std::int64_t pid) { return platform::process_running(pid); });
+    const bool here = !parts->host.empty() && parts->host == host_tag();
+    const bool running = !here || std::any_of(parts->numbers.begin(), parts->numbers.end(),
+                                              [](std::int64_t pid) { return platform::process_running(pid); });
     if (!old && running) continue;
     if (::unlink(it->path().c_str()) == 0) {
       ++removed;

@@ -155,7 +155,8 @@ using Contents = std::function<std::string()>;
 // Steps: a locked target is refused with WorkbookLockedError before anything happens; temporary
 // files that earlier saves of this workbook left behind are removed (see remove_stale_temps); the
 // workbook is written into a temporary file created exclusively beside the target (".<name without
-// its last extension>.<process id>.tmp<last extension>", with a counter when that name is taken),
+// its last extension>.<process id>@<machine>.tmp<last extension>", with a counter after the process
+// id when that name is taken),
 // forced to disk and checked by `options.verify` and `options.verify_written` when given; only
 // then is the file being replaced copied to the backups; the temporary file is moved over the
 // target in one step and the folder forced to disk; last, the backups are rotated. With
@@ -187,15 +188,20 @@ std::optional<std::filesystem::path> atomic_save(W& workbook, const std::filesys
   return atomic_save(Contents([&workbook] { return std::string(workbook.save_to_bytes()); }), path, options);
 }
 
+// This machine's name as the temporary file of a save carries it after "@": letters in lower case,
+// digits and "-", any other character "_" ("" when the system gives none).
+const std::string& machine_tag();
+
 // How old a temporary file of an interrupted save must be to go even when the process named in it
 // runs (process ids are reused).
 inline constexpr std::chrono::hours STALE_TEMP_AGE{1};
 
 // Removes the temporary files that interrupted saves of the workbook at `path` left in its folder:
 // regular files named exactly as a save names its temporary file (any process id, any attempt)
-// whose process no longer runs, or that were last written more than STALE_TEMP_AGE ago. A file
-// of a process that still runs is kept while it is younger; links, folders and every other name
-// are never touched. Returns how many files went; failures are logged, never thrown.
+// whose process no longer runs on this machine, or that were last written more than STALE_TEMP_AGE
+// ago. A file of a process that still runs is kept while it is younger, and so is one of another
+// machine or without a machine's name (an older version's), whose process cannot be looked for;
+// links, folders and every other name are never touched. Returns how many files went; failures are logged, never thrown.
 int remove_stale_temps(const std::filesystem::path& path);
 
 namespace testing {

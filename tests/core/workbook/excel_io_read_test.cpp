@@ -13,6 +13,7 @@
 #include "core/school/excel_schema.hpp"
 #include "core/workbook/excel_aliases.hpp"
 #include "core/workbook/excel_io.hpp"
+#include "core/workbook/excel_safe_write.hpp"
 #include "core/workbook/template.hpp"
 #include "core/xlsx/errors.hpp"
 #include "tests/core/workbook_fixture.hpp"
@@ -855,7 +856,8 @@ TEST(LoadWorkbook, OpeningRemovesWhatAnInterruptedSaveOfItLeft) {
   if (child == 0) ::_exit(0);
   ASSERT_EQ(::waitpid(child, nullptr, 0), child);
   const fs::path dir = b.path().parent_path();
-  const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
+  const std::string dead = std::to_string(child) + "@" + core::excel_safe_write::machine_tag(),
+                    alive = std::to_string(::getpid()) + "@" + core::excel_safe_write::machine_tag();
   const fs::path left = dir / (".school." + dead + ".tmp.xlsx"), running = dir / (".school." + alive + ".tmp.xlsx"), other = dir / (".other." + dead + ".tmp.xlsx"),
                  unlike = dir / (".school." + dead + ".tmp.xlsx.bak");
   for (const fs::path& p : {left, running, other, unlike}) test_support::write_file(p, "half written");

@@ -339,8 +339,9 @@ TEST_F(SafeWrite, AFailedSyncOrCheckOfTheWrittenBytesFailsTheSave) {
 }
 
 TEST_F(SafeWrite, TemporaryFileIsNamedBesideTheTargetAndNeverFollowsALink) {
-  const std::string pid = std::to_string(::getpid());
-  const fs::path planted = folder / (".Plan.pelantro." + pid + ".tmp.xlsx");
+  const std::string pid = std::to_string(::getpid()), host = "@" + sw::machine_tag();
+  ASSERT_NE(host, "@");
+  const fs::path planted = folder / (".Plan.pelantro." + pid + host + ".tmp.xlsx");
   const fs::path victim = tmp / "victim.txt";
   write_file(victim, "not yours");
   fs::create_symlink(victim, planted);
@@ -351,7 +352,7 @@ TEST_F(SafeWrite, TemporaryFileIsNamedBesideTheTargetAndNeverFollowsALink) {
     return std::string("new");
   };
   sw::atomic_save(contents, target, options());
-  EXPECT_EQ(seen, (std::set<std::string>{planted.filename().string(), ".Plan.pelantro." + pid + ".2.tmp.xlsx"}));
+  EXPECT_EQ(seen, (std::set<std::string>{planted.filename().string(), ".Plan.pelantro." + pid + ".2" + host + ".tmp.xlsx"}));
   EXPECT_EQ(read_file(victim), "not yours");
   EXPECT_EQ(read_file(target), "new");
   EXPECT_TRUE(fs::is_symlink(planted)) << "a file the save did not create is left alone";
@@ -359,7 +360,7 @@ TEST_F(SafeWrite, TemporaryFileIsNamedBesideTheTargetAndNeverFollowsALink) {
   // A name without an extension gives a temporary name ending in ".tmp".
   const fs::path bare = folder / "notes";
   sw::atomic_save([&] { seen = names_in(folder); return std::string("n"); }, bare, options(false));
-  EXPECT_TRUE(seen.count(".notes." + pid + ".tmp")) << *seen.rbegin();
+  EXPECT_TRUE(seen.count(".notes." + pid + host + ".tmp")) << *seen.rbegin();
 }
 
 TEST_F(SafeWrite, RealWorkbookAndItsBackupOpenInAnotherReader) {
@@ -497,6 +498,7 @@ TEST_F(SafeWrite, TemporaryFilesOfInterruptedSavesGoBeforeTheNextSave) {
   const std::string dead_too = std::to_string(ended_process());
   const std::string own = std::to_string(::getpid());
   const std::string parent = std::to_string(::getppid());
+  const std::string here = "@" + sw::machine_tag();
   const fs::path victim = tmp / "victim.txt";
   write_file(victim, "not yours");
   const auto now = fs::file_time_type::clock::now();
@@ -508,14 +510,22 @@ TEST_F(SafeWrite, TemporaryFilesOfInterruptedSavesGoBeforeTheNextSave) {
     bool removed;
   };
   const Case cases[] = {
-      {".Plan.pelantro." + dead + ".tmp.xlsx", File, true},
+      {".Plan.pelantro." + dead + here + ".tmp.xlsx", File, true},
       // A later attempt; its number could be the process id of a workbook "Plan.pelantro.<dead>".
-      {".Plan.pelantro." + dead + "." + dead_too + ".tmp.xlsx", File, true},
-      {".Plan.pelantro." + parent + ".tmp.xlsx", OldFile, true},  // a running id, but long ago
-      {".Plan.pelantro." + own + ".tmp.xlsx", File, false},       // a save that may still run
-      {".Plan.pelantro." + parent + ".2.tmp.xlsx", File, false},
+      {".Plan.pelantro." + dead + "." + dead_too + here + ".tmp.xlsx", File, true},
+      {".Plan.pelantro." + parent + here + ".tmp.xlsx", OldFile, true},  // a running id, but long ago
+      {".Plan.pelantro." + own + here + ".tmp.xlsx", File, false},       // a save that may still run
+      {".Plan.pelantro." + parent + ".2" + here + ".tmp.xlsx", File, false},
       // That workbook's temporary file of a process that runs.
-      {".Plan.pelantro." + dead + "." + own + ".tmp.xlsx", File, false},
+      {".Plan.pelantro." + dead + "." + own + here + ".tmp.xlsx", File, false},
+      // A save of another machine on a shared folder, or of an older version that named no machine:
+      // its process cannot be looked for here, so its file goes only once it is old.
+      {".Plan.pelantro." + dead + "@elsewhere.tmp.xlsx", File, false},
+      {".Plan.pelantro." + dead_too + "@elsewhere.tmp.xlsx", OldFile, true},
+      {".Plan.pelantro." + dead + ".tmp.xlsx", File, false},
+      {".Plan.pelantro." + dead_too + ".tmp.xlsx", OldFile, true},
+      {".Plan.pelantro." + dead + "@Else.Where.tmp.xlsx", OldFile, false},  // no name a save gives
+      {".Plan.pelantro." + dead + "@.tmp.xlsx", OldFile, false},
       {".Plan.pelantro." + dead + ".4.tmp.xlsx", Link, false},
       {".Plan.pelantro." + dead + ".5.tmp.xlsx", Folder, false},
       {".Plan.pelantro.0" + dead + ".tmp.xlsx", OldFile, false},
@@ -553,7 +563,7 @@ TEST_F(SafeWrite, TemporaryFilesOfInterruptedSavesGoBeforeTheNextSave) {
   sw::atomic_save([&] { seen = names_in(folder); return std::string("new"); }, target, options());
   EXPECT_EQ(names_in(folder), expected);
   // The sweep came before the save made its own temporary file (beside the one of this process).
-  expected.insert(".Plan.pelantro." + own + ".2.tmp.xlsx");
+  expected.insert(".Plan.pelantro." + own + ".2" + here + ".tmp.xlsx");
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(read_file(target), "new");
   EXPECT_EQ(read_file(victim), "not yours");
