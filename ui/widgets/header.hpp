@@ -76,6 +76,8 @@ class Header : public tk::Object, public Translatable {
   // The widest the file's name may be now: its usual limit, or less where the bar has no more room.
   int name_limit() const;
   void fit_name();
+  // Sizes the room kept for the hidden Save changes button.
+  void fit_room();
 };
 
 }  // namespace ui::widgets
