@@ -77,9 +77,6 @@ Header::Header(const tk::Widget& parent, Callbacks callbacks) : callbacks_(std::
   save_button_ = theme_layer::themed(frame_, "ttk::button", "primary");
   save_button_.set_command(maybe(callbacks_.on_save));
   bind_text(save_button_, "header.save_changes");
-  // While the button is hidden its room stays, so that the seed chip after it never moves.
-  save_room_ = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}, {"-height", 1}, {"-width", 1}});
-  save_room_.pack({.side = tk::Side::Left, .padx = {px(8), 0}});
 
   seed_chip = tk::make<ChipButton>(frame_, maybe(callbacks_.on_seed));
   seed_icon_ = seed_chip->add_icon("lock", TOKENS.success, 16);
@@ -122,25 +119,15 @@ int Header::name_limit() const {
   if (!frame_.exists() || frame_.width() <= 1) return limit;
   // The bar's width less what every other widget in it takes, the file chip's own parts besides
   // the name, the name's padding and a gap before the settings chip. Save changes counts while
-  // hidden too, whole, in the room kept for it: the name keeps its room, and New timetable, Save as
-  // and the seed chip their places, when an edit shows the button.
-  const int room = save_room_.managed() ? save_button_.reqwidth() - save_room_.reqwidth() : 0;
+  // hidden too: the name keeps its room, and New timetable and Save as their places, when an edit
+  // shows the button.
+  const int save = save_button_.managed() ? 0 : save_button_.reqwidth() + px(8);
   const int used = packed_width(frame_, file_chip->widget()) + packed_width(file_chip->widget(), file_label_) +
-                   2 * static_cast<int>(file_label_.cget("-padx").to_int()) + px(12) + room;
+                   2 * static_cast<int>(file_label_.cget("-padx").to_int()) + px(12) + save;
   return std::clamp(frame_.width() - used, px(40), limit);
 }
 
-void Header::fit_room() {
-  // The button's width, or what the bar has left when it is narrower (a name not fitted yet): the
-  // room gives way before the seed chip is cut.
-  int room = save_button_.reqwidth();
-  if (save_room_.managed() && frame_.exists() && frame_.width() > 1)
-    room = std::min(room, frame_.width() - packed_width(frame_, save_room_) - px(8));
-  save_room_.configure_changed({{"-width", std::max(1, room)}});
-}
-
 void Header::fit_name() {
-  fit_room();
   if (!file_name_) return;
   const tk::Font font = theme::font("body_bold");
   const std::string label = header::fit(*file_name_, [&font](std::string_view text) { return font.measure(text); },
@@ -155,19 +142,15 @@ void Header::set_file(const std::optional<std::string>& name, bool dirty, const 
   tip_ = tip;
   // The Save changes button first: its room counts in the name's.
   const bool show_save = dirty && name.has_value();
-  if (show_save && !save_button_.managed()) {
-    save_room_.pack_forget();
+  if (show_save && !save_button_.managed())
     save_button_.pack({.side = tk::Side::Left, .padx = {px(8), 0}, .before = &seed_chip->widget()});
-  } else if (!show_save && save_button_.managed()) {
+  else if (!show_save && save_button_.managed())
     save_button_.pack_forget();
-    save_room_.pack({.side = tk::Side::Left, .padx = {px(8), 0}, .before = &seed_chip->widget()});
-  }
   const header::FileView view = header::file_view(
       name, dirty, tip, [&font](std::string_view text) { return font.measure(text); }, name_limit());
   file_tip_ = view.tip;
   file_label_.configure("-text", view.label);
   dirty_label_.configure("-text", view.mark);
-  fit_room();
   // Fitted again once the widths the widgets ask for have settled (a frame takes in the new width
   // of what it holds only at idle).
   if (!refit_.pending()) refit_ = frame_.after_idle([this] { fit_name(); });

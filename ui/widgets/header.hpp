@@ -59,8 +59,6 @@ class Header : public tk::Object, public Translatable {
   tk::Widget file_label_;
   tk::Widget dirty_label_;
   tk::Widget save_button_;
-  // Holds the hidden button's room.
-  tk::Widget save_room_;
   tk::Widget seed_label_;
   tk::Widget seed_icon_;
   std::optional<std::string> file_name_;
@@ -76,8 +74,6 @@ class Header : public tk::Object, public Translatable {
   // The widest the file's name may be now: its usual limit, or less where the bar has no more room.
   int name_limit() const;
   void fit_name();
-  // Sizes the room kept for the hidden Save changes button.
-  void fit_room();
 };
 
 }  // namespace ui::widgets

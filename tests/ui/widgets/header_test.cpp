@@ -204,8 +204,7 @@ TEST_F(KitTest, HeaderNameGivesWayToTheSettingsChip) {
 }
 
 // An edit shows the unsaved mark and Save changes: the file chip keeps its width, short name or
-// long, and New timetable, Save as and the seed chip their places, in both languages and at the
-// window's widths.
+// long, and New timetable and Save as their places, in both languages and at the window's widths.
 TEST_F(KitTest, HeaderButtonsKeepTheirPlacesWhenAnEditShowsSaveChanges) {
   auto header = tk::make<Header>(top, Header::Callbacks{});
   header->widget().pack({.fill = tk::Fill::X});
@@ -219,8 +218,7 @@ TEST_F(KitTest, HeaderButtonsKeepTheirPlacesWhenAnEditShowsSaveChanges) {
       for (const std::string& name : {std::string("Colegio.pelantro.xlsx"), long_name}) {
         const auto places = [&] {
           return std::vector<int>{header->file_chip->widget().x(), header->file_chip->widget().width(),
-                                  header->new_button.x(), header->save_as_button.x(),
-                                  header->seed_chip->widget().x(), header->seed_chip->widget().width()};
+                                  header->new_button.x(), header->save_as_button.x()};
         };
         header->set_file(name, false);
         in().update();
