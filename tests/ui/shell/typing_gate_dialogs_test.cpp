@@ -29,26 +29,10 @@ namespace typing_gate_dialogs_test {
 namespace tk = ui::tk;
 namespace fs = std::filesystem;
 namespace pj = core::project;
+using typing_gate_fixture::bytes_of;
+using typing_gate_fixture::press_controls;
 using typing_gate_fixture::TypingGateWindow;
 using ui::views::CatalogView;
-
-std::string bytes_of(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every button and check box a screen shows, in the order of the widget tree.
-void press_controls(const tk::Widget& w, std::vector<tk::Widget>& out) {
-  for (const tk::Widget& child : w.children()) {
-    if (!child.viewable()) continue;
-    const std::string cls = child.winfo_class();
-    if (cls == "Toplevel" || cls == "Menu") continue;
-    if ((cls == "TButton" || cls == "Button" || cls == "TCheckbutton" || cls == "Checkbutton") &&
-        !child.instate("disabled") && !gui_test::covered_by_sibling(child))
-      out.push_back(child);
-    press_controls(child, out);
-  }
-}
 
 // While this lives, every dialog of the program answers as a user who goes on (`go_on`) or who
 // cancels, and each opening is noted: `early` names the dialogs that opened while the value typed

@@ -170,4 +170,42 @@ class TypingGateWindowIn : public TypingGateWindow, public testing::WithParamInt
 inline const auto LANGUAGES = testing::Values(std::string("en"), std::string("es"));
 inline std::string language_name(const testing::TestParamInfo<std::string>& info) { return info.param; }
 
+// The bytes of a file.
+inline std::string bytes_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every button and check box a screen shows, in the order of the widget tree: the controls the
+// walks press.
+inline void press_controls(const tk::Widget& w, std::vector<tk::Widget>& out) {
+  for (const tk::Widget& child : w.children()) {
+    if (!child.viewable()) continue;
+    const std::string cls = child.winfo_class();
+    if (cls == "Toplevel" || cls == "Menu") continue;
+    if ((cls == "TButton" || cls == "Button" || cls == "TCheckbutton" || cls == "Checkbutton") &&
+        !child.instate("disabled") && !gui_test::covered_by_sibling(child))
+      out.push_back(child);
+    press_controls(child, out);
+  }
+}
+
+// A dialog of its own that a control opens goes unanswered: closed as soon as it shows, for as long
+// as this lives.
+struct DialogsClosed {
+  tk::Interp& interp;
+  DialogsClosed(tk::Interp& in, const std::string& main) : interp(in) {
+    interp.bind("all", "<Map>", tk::EventHandler([this, main](const tk::Event& e) {
+                  const tk::Widget w(interp, e.widget);
+                  if (w.exists() && w.path() != main && w.path() != "." && w.winfo_class() != "Menu" &&
+                      w.toplevel().path() == w.path() && !interp.call({"wm", "overrideredirect", w.path()}).to_bool())
+                    w.destroy();
+                  return tk::Flow::Continue;
+                }));
+  }
+  ~DialogsClosed() { interp.unbind("all", "<Map>"); }
+  DialogsClosed(const DialogsClosed&) = delete;
+  DialogsClosed& operator=(const DialogsClosed&) = delete;
+};
+
 }  // namespace typing_gate_fixture

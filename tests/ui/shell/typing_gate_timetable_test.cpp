@@ -25,31 +25,10 @@ namespace tk = ui::tk;
 namespace fs = std::filesystem;
 namespace pj = core::project;
 namespace me = core::manual_edit;
+using typing_gate_fixture::bytes_of;
+using typing_gate_fixture::DialogsClosed;
 using typing_gate_fixture::TypingGateWindow;
 using ui::views::CatalogView;
-
-std::string bytes_of(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A dialog of its own that a control opens goes unanswered: closed as soon as it shows, for as long
-// as this lives.
-struct DialogsClosed {
-  tk::Interp& interp;
-  DialogsClosed(tk::Interp& in, const std::string& main) : interp(in) {
-    interp.bind("all", "<Map>", tk::EventHandler([this, main](const tk::Event& e) {
-                  const tk::Widget w(interp, e.widget);
-                  if (w.exists() && w.path() != main && w.path() != "." && w.winfo_class() != "Menu" &&
-                      w.toplevel().path() == w.path() && !interp.call({"wm", "overrideredirect", w.path()}).to_bool())
-                    w.destroy();
-                  return tk::Flow::Continue;
-                }));
-  }
-  ~DialogsClosed() { interp.unbind("all", "<Map>"); }
-  DialogsClosed(const DialogsClosed&) = delete;
-  DialogsClosed& operator=(const DialogsClosed&) = delete;
-};
 
 // A link: a widget showing the hand that answers a click of its own.
 bool is_link(const tk::Widget& w) {
