@@ -9,6 +9,9 @@ namespace typing_gate_test {
 namespace tk = ui::tk;
 namespace fs = std::filesystem;
 namespace pj = core::project;
+using typing_gate_fixture::bytes_of;
+using typing_gate_fixture::DialogsClosed;
+using typing_gate_fixture::press_controls;
 using typing_gate_fixture::TypingGateWindow;
 
 // The walks, run in English and in Spanish.
@@ -84,6 +87,43 @@ TEST_F(TypingGateWindow, AClickThatSelectsOtherRowsFirstCommitsWhatWasTyped) {
     std::sort(selected.begin(), selected.end());
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(selected, wanted) << "the rows the user chose stay selected";
+    ASSERT_TRUE(app->files->save());
+    EXPECT_EQ(saved(c.sheet, rows[0], c.column), c.typed);
+  }
+}
+
+// A value typed, then a plain press on another row, through the list's own bindings: the press
+// takes the focus, so the field commits while the press's selection event is still queued, and
+// the list filled again by that commit keeps the row pressed, whose form then shows.
+TEST_F(TypingGateWindow, APlainPressOnAnotherRowCommitsWhatWasTypedAndShowsThatRow) {
+  struct Case {
+    std::string subtab, sheet, column, typed;
+  };
+  for (const Case& c : {Case{"teachers", "teachers", "contract_hours", "12"},
+                        Case{"teachers", "teachers", "name", "Celia Xoak"},
+                        Case{"grades_classes", "sections", "student_count", "29"}}) {
+    SCOPED_TRACE(c.subtab + " " + c.column);
+    std::shared_ptr<CatalogView> screen = show_list(c.subtab);
+    ASSERT_NE(screen, nullptr);
+    const std::vector<std::string> rows = screen->tree().children("");
+    ASSERT_GE(rows.size(), 2u);
+    click_rows(*screen, {rows[0]});
+    ASSERT_NE(held(c.sheet, rows[0], c.column), c.typed);
+    const std::string other = held(c.sheet, rows[1], c.column);
+    type(*screen, c.column, c.typed);
+    const auto box = screen->tree().call("bbox", {rows[1]}).to_list();
+    ASSERT_EQ(box.size(), 4u);
+    const int x = static_cast<int>(box[0].to_int() + box[2].to_int() / 2);
+    const int y = static_cast<int>(box[1].to_int() + box[3].to_int() / 2);
+    screen->tree().event_generate("<ButtonPress-1>", {.x = x, .y = y});
+    screen->tree().event_generate("<ButtonRelease-1>", {.x = x, .y = y});
+    EXPECT_TRUE(gui_test::pump_until([&] {
+      return screen->selected() && ui::views::catalog::entity_id(*screen->selected()) == rows[1];
+    })) << "the row pressed is the one shown";
+    EXPECT_EQ(held(c.sheet, rows[0], c.column), c.typed);
+    EXPECT_EQ(held(c.sheet, rows[1], c.column), other) << "written into another record";
+    EXPECT_EQ(screen->tree().selection(), std::vector<std::string>{rows[1]});
+    EXPECT_EQ(screen->field_var(c.column).get(), other) << "the form shows the row pressed";
     ASSERT_TRUE(app->files->save());
     EXPECT_EQ(saved(c.sheet, rows[0], c.column), c.typed);
   }
@@ -275,26 +315,6 @@ TEST_F(TypingGateWindow, InSpanishAClickOnOtherRowsAndAddKeepWhatWasTyped) {
   EXPECT_EQ(saved("teachers", added, "name"), "Zed Quill");
 }
 
-// The bytes of a file.
-std::string bytes_of(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every button and check box of the lists' screens as the user sees them, in the order of the
-// widget tree: the controls the walk presses.
-void press_controls(const tk::Widget& w, std::vector<tk::Widget>& out) {
-  for (const tk::Widget& child : w.children()) {
-    if (!child.viewable()) continue;
-    const std::string cls = child.winfo_class();
-    if (cls == "Toplevel" || cls == "Menu") continue;
-    if ((cls == "TButton" || cls == "Button" || cls == "TCheckbutton" || cls == "Checkbutton") &&
-        !child.instate("disabled") && !gui_test::covered_by_sibling(child))
-      out.push_back(child);
-    press_controls(child, out);
-  }
-}
-
 // The walk: on every list screen, for every button and check box, a value typed (into a text
 // field, then a number field, in turn) and not left, then the control pressed (its command run, and
 // Space on it where it is a stop): the typed value went into the document, or it is still in its
@@ -381,24 +401,6 @@ TEST_P(TypingGateWalk, EveryControlOfTheListsKeepsWhatWasTypedBeforeItActs) {
   ASSERT_TRUE(app->files->save());
   EXPECT_TRUE(bytes_of(path) == opened) << "undone back to the start, the save changed the file";
 }
-
-// A dialog of its own that a control opens goes unanswered: closed as soon as it shows, for as long
-// as this lives.
-struct DialogsClosed {
-  tk::Interp& interp;
-  DialogsClosed(tk::Interp& in, const std::string& main) : interp(in) {
-    interp.bind("all", "<Map>", tk::EventHandler([this, main](const tk::Event& e) {
-                  const tk::Widget w(interp, e.widget);
-                  if (w.exists() && w.path() != main && w.path() != "." && w.winfo_class() != "Menu" &&
-                      w.toplevel().path() == w.path() && !interp.call({"wm", "overrideredirect", w.path()}).to_bool())
-                    w.destroy();
-                  return tk::Flow::Continue;
-                }));
-  }
-  ~DialogsClosed() { interp.unbind("all", "<Map>"); }
-  DialogsClosed(const DialogsClosed&) = delete;
-  DialogsClosed& operator=(const DialogsClosed&) = delete;
-};
 
 // The walk on the rules: a limit typed into its box and not left (each limit in turn), then a
 // control of the tab pressed (every button clicked and by Space, every weight's slider moved and

@@ -327,7 +327,13 @@ bool CatalogView::_matches(const std::vector<std::string>& cells) const {
 
 void CatalogView::_fill_roster() {
   catalog_inspector::ScopedFlag loading(_loading);
-  const std::vector<std::string> remembered = s_.MULTI ? tree_.selection() : std::vector<std::string>{};
+  const std::vector<std::string> shown = tree_.selection();
+  // A press on another row whose selection event is still queued while the commit of what was
+  // typed fills the list again: that row, which the screen did not select itself, is the user's
+  // choice, and stays selected for its event.
+  const bool chosen_meanwhile = shown.size() == 1 && selected_id && *selected_id != shown.front() &&
+                                !(_own_selection && *_own_selection == shown);
+  const std::vector<std::string> remembered = s_.MULTI || chosen_meanwhile ? shown : std::vector<std::string>{};
   tree_.delete_all();
   _images.clear();
   _undrawn.clear();
@@ -391,12 +397,17 @@ void CatalogView::_fill_roster() {
   _fit_roster();
 
   const catalog::SelectionRestore restore =
-      catalog::restore_selection(remembered, selected_id, [this](const std::string& id) { return tree_.exists_item(id); });
+      catalog::restore_selection(remembered, chosen_meanwhile ? shown.front() : selected_id,
+                                 [this](const std::string& id) { return tree_.exists_item(id); });
   if (!restore.rows.empty()) {
     tree_.selection_set(restore.rows);
     if (restore.see) tree_.see(restore.rows.front());
   }
-  _own_selection = restore.rows;
+  // The user's choice is not the screen's own: its event loads the form.
+  if (chosen_meanwhile)
+    _own_selection.reset();
+  else
+    _own_selection = restore.rows;
   count_.configure("-text", tn(view_key(".count"), static_cast<std::int64_t>(list.size()),
                                {{"shown", static_cast<std::int64_t>(admission.shown())}}));
   _draw_images(true);
