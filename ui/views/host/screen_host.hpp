@@ -92,6 +92,11 @@ class ScreenHost {
   // The window's gate that commits what is typed on every screen before a change of the document
   // or of what a form shows; none in a host without a window.
   virtual TypingGate* gate() { return nullptr; }
+  // Asks the gate: true once what is typed went in, and always in a host without one.
+  bool pass_gate() {
+    TypingGate* typing = gate();
+    return typing == nullptr || typing->pass();
+  }
 
   // ---- the solver run and its log ----
   virtual SolverRun& solver() = 0;

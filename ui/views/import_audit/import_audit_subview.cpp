@@ -5,7 +5,6 @@
 
 #include "ui/views/host/navigation.hpp"
 #include "ui/views/host/screen_host.hpp"
-#include "ui/views/host/typing_gate_logic.hpp"
 #include "ui/views/import_audit/import_audit.hpp"
 
 namespace ui::views {
@@ -46,10 +45,7 @@ class ImportAuditSubview : public SetupSubview, public ImportAuditDelegate {
   void save() override { host_.files().save(); }
   void changed_outside() override { host_.files().changed_outside(); }
   void show_entity(const std::string& subtab, const std::string& id) override { host_.show_entity(subtab, id); }
-  bool pass_gate() override {
-    TypingGate* gate = host_.gate();
-    return gate == nullptr || gate->pass();
-  }
+  bool pass_gate() override { return host_.pass_gate(); }
   void generate() override {
     host_.select_tab(std::string(navigation::MATRIX));
     host_.run_solver();

@@ -71,10 +71,7 @@ class RulesScreen : public Screen, public PendingEditTarget, public rules_logic:
   bool rules_in_view() const override {
     return host_.current_tab() == std::optional<std::string>(std::string(navigation::CONSTRAINTS));
   }
-  bool pass_gate() override {
-    TypingGate* gate = host_.gate();
-    return gate == nullptr || gate->pass();
-  }
+  bool pass_gate() override { return host_.pass_gate(); }
 
  private:
   ScreenHost& host_;

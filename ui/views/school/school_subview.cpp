@@ -6,7 +6,6 @@
 
 #include "ui/views/host/navigation.hpp"
 #include "ui/views/host/screen_host.hpp"
-#include "ui/views/host/typing_gate_logic.hpp"
 #include "ui/views/school/school.hpp"
 
 namespace ui::views {
@@ -24,10 +23,7 @@ class SchoolWindow : public SchoolDelegate {
   void changed_outside() override { host_.files().changed_outside(); }
   void after_data_edit() override { host_.after_data_edit(); }
   void toast(const std::string& text, std::string_view level) override { host_.toast(text, level); }
-  bool pass_gate() override {
-    TypingGate* gate = host_.gate();
-    return gate == nullptr || gate->pass();
-  }
+  bool pass_gate() override { return host_.pass_gate(); }
 
  private:
   ScreenHost& host_;

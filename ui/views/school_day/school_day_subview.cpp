@@ -4,7 +4,6 @@
 
 #include "ui/views/host/navigation.hpp"
 #include "ui/views/host/screen_host.hpp"
-#include "ui/views/host/typing_gate_logic.hpp"
 #include "ui/views/school_day/school_day.hpp"
 
 namespace ui::views {
@@ -21,10 +20,7 @@ class SchoolDayWindow : public SchoolDayDelegate {
   void refresh_status_checks() override { host_.refresh_status_checks(); }
   void changed_outside() override { host_.files().changed_outside(); }
   void after_data_edit() override { host_.after_data_edit(); }
-  bool pass_gate() override {
-    TypingGate* gate = host_.gate();
-    return gate == nullptr || gate->pass();
-  }
+  bool pass_gate() override { return host_.pass_gate(); }
 
  private:
   ScreenHost& host_;

@@ -690,7 +690,8 @@ bool TimetablePresenter::unassign_selected() {
 
 bool TimetablePresenter::move_selected() {
   namespace me = core::manual_edit;
-  // The targets offered are those of the document once what is typed elsewhere went in.
+  // The targets offered are those of the document once what is typed elsewhere went in (a commit
+  // that refreshes the timetable may leave no block selected).
   if (!selected_ || !project_.can_edit() || !project_.pass_gate() || !selected_) return false;
   const std::string block = *selected_;
   const auto position = project_.snapshot(block);
