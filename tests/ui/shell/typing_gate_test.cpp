@@ -3,6 +3,7 @@
 // record, whichever control asked (a Ctrl-click in the list, a swatch, a slider, a tick, a form
 // of the class panel, "Add"); a value committed and then undone is not written again by a save.
 #include "tests/ui/shell/typing_gate_fixture.hpp"
+#include "ui/views/catalog/rename_id.hpp"
 
 namespace typing_gate_test {
 
@@ -124,9 +125,45 @@ TEST_F(TypingGateWindow, APlainPressOnAnotherRowCommitsWhatWasTypedAndShowsThatR
     EXPECT_EQ(held(c.sheet, rows[1], c.column), other) << "written into another record";
     EXPECT_EQ(screen->tree().selection(), std::vector<std::string>{rows[1]});
     EXPECT_EQ(screen->field_var(c.column).get(), other) << "the form shows the row pressed";
+    // The list filled again moves on from that row by the keys.
+    if (rows.size() > 2) {
+      screen->tree().event_generate("<KeyPress>", {.keysym = "Down"});
+      EXPECT_TRUE(gui_test::pump_until([&] { return screen->tree().selection() == std::vector<std::string>{rows[2]}; }))
+          << "Down after the list was filled again";
+    }
     ASSERT_TRUE(app->files->save());
     EXPECT_EQ(saved(c.sheet, rows[0], c.column), c.typed);
   }
+}
+
+// A row the user pressed, then its record given another ID: the record stays selected under its
+// new ID with its form, as one the screen selected itself does.
+TEST_F(TypingGateWindow, ARecordPressedAndGivenAnotherIdStaysSelectedWithItsForm) {
+  answer = "rename";
+  std::shared_ptr<CatalogView> screen = show_list("teachers");
+  ASSERT_NE(screen, nullptr);
+  const std::vector<std::string> rows = screen->tree().children("");
+  ASSERT_GE(rows.size(), 3u);
+  const std::string id = rows[2], name = held("teachers", id, "name");
+  const auto box = screen->tree().call("bbox", {id}).to_list();
+  ASSERT_EQ(box.size(), 4u);
+  const int x = static_cast<int>(box[0].to_int() + box[2].to_int() / 2);
+  const int y = static_cast<int>(box[1].to_int() + box[3].to_int() / 2);
+  screen->tree().event_generate("<ButtonPress-1>", {.x = x, .y = y});
+  screen->tree().event_generate("<ButtonRelease-1>", {.x = x, .y = y});
+  ASSERT_TRUE(gui_test::pump_until([&] {
+    return screen->selected() && ui::views::catalog::entity_id(*screen->selected()) == id;
+  }));
+  ui::views::rename_id::responder = [](const std::string&) { return std::optional<std::string>("DOC_T9"); };
+  struct Unset {
+    ~Unset() { ui::views::rename_id::responder = nullptr; }
+  } unset;
+  press_control(screen->id_link(), false);
+  in().update();
+  EXPECT_EQ(screen->tree().selection(), std::vector<std::string>{"DOC_T9"});
+  ASSERT_TRUE(screen->selected().has_value());
+  EXPECT_EQ(ui::views::catalog::entity_id(*screen->selected()), "DOC_T9");
+  EXPECT_EQ(screen->field_var("name").get(), name) << "the form shows the record renamed";
 }
 
 // A refused value typed, then a Ctrl-click: the form keeps its record with the value and its note,

@@ -329,9 +329,10 @@ void CatalogView::_fill_roster() {
   catalog_inspector::ScopedFlag loading(_loading);
   const std::vector<std::string> shown = tree_.selection();
   // A press on another row whose selection event is still queued while the commit of what was
-  // typed fills the list again: that row, which the screen did not select itself, is the user's
-  // choice, and stays selected for its event.
-  const bool chosen_meanwhile = shown.size() == 1 && selected_id && *selected_id != shown.front() &&
+  // typed fills the list again: that row, neither the one the form shows nor one the screen
+  // selected itself, is the user's choice, and stays selected for its event. (A command that
+  // renames or adds a record names it in `selected_id` before the list is filled.)
+  const bool chosen_meanwhile = shown.size() == 1 && _form_id && *_form_id != shown.front() &&
                                 !(_own_selection && *_own_selection == shown);
   const std::vector<std::string> remembered = s_.MULTI || chosen_meanwhile ? shown : std::vector<std::string>{};
   tree_.delete_all();
@@ -401,6 +402,8 @@ void CatalogView::_fill_roster() {
                                  [this](const std::string& id) { return tree_.exists_item(id); });
   if (!restore.rows.empty()) {
     tree_.selection_set(restore.rows);
+    // The rows are new: the keys move on from the selected one.
+    tree_.call("focus", {restore.rows.front()});
     if (restore.see) tree_.see(restore.rows.front());
   }
   // The user's choice is not the screen's own: its event loads the form.
