@@ -100,6 +100,15 @@ class TypingGateWindow : public gui_test::GuiTest {
     screen.tree().event_generate("<<TreeviewSelect>>");
     in().update();
   }
+  // A plain press on a row, through the list's own bindings: it takes the focus as a click does.
+  void press_row(CatalogView& screen, const std::string& row) {
+    const auto box = screen.tree().call("bbox", {row}).to_list();
+    ASSERT_EQ(box.size(), 4u) << row << " is not in sight";
+    const int x = static_cast<int>(box[0].to_int() + box[2].to_int() / 2);
+    const int y = static_cast<int>(box[1].to_int() + box[3].to_int() / 2);
+    screen.tree().event_generate("<ButtonPress-1>", {.x = x, .y = y});
+    screen.tree().event_generate("<ButtonRelease-1>", {.x = x, .y = y});
+  }
   // Types `text` over a field of the form as the keyboard does, the field keeping the focus.
   void type(CatalogView& screen, const std::string& column, const std::string& text) {
     const tk::Widget& entry = screen.field_input(column).widget;

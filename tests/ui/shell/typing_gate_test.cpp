@@ -112,12 +112,7 @@ TEST_F(TypingGateWindow, APlainPressOnAnotherRowCommitsWhatWasTypedAndShowsThatR
     ASSERT_NE(held(c.sheet, rows[0], c.column), c.typed);
     const std::string other = held(c.sheet, rows[1], c.column);
     type(*screen, c.column, c.typed);
-    const auto box = screen->tree().call("bbox", {rows[1]}).to_list();
-    ASSERT_EQ(box.size(), 4u);
-    const int x = static_cast<int>(box[0].to_int() + box[2].to_int() / 2);
-    const int y = static_cast<int>(box[1].to_int() + box[3].to_int() / 2);
-    screen->tree().event_generate("<ButtonPress-1>", {.x = x, .y = y});
-    screen->tree().event_generate("<ButtonRelease-1>", {.x = x, .y = y});
+    press_row(*screen, rows[1]);
     EXPECT_TRUE(gui_test::pump_until([&] {
       return screen->selected() && ui::views::catalog::entity_id(*screen->selected()) == rows[1];
     })) << "the row pressed is the one shown";
@@ -145,12 +140,7 @@ TEST_F(TypingGateWindow, ARecordPressedAndGivenAnotherIdStaysSelectedWithItsForm
   const std::vector<std::string> rows = screen->tree().children("");
   ASSERT_GE(rows.size(), 3u);
   const std::string id = rows[2], name = held("teachers", id, "name");
-  const auto box = screen->tree().call("bbox", {id}).to_list();
-  ASSERT_EQ(box.size(), 4u);
-  const int x = static_cast<int>(box[0].to_int() + box[2].to_int() / 2);
-  const int y = static_cast<int>(box[1].to_int() + box[3].to_int() / 2);
-  screen->tree().event_generate("<ButtonPress-1>", {.x = x, .y = y});
-  screen->tree().event_generate("<ButtonRelease-1>", {.x = x, .y = y});
+  press_row(*screen, id);
   ASSERT_TRUE(gui_test::pump_until([&] {
     return screen->selected() && ui::views::catalog::entity_id(*screen->selected()) == id;
   }));
